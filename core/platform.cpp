@@ -1,0 +1,25 @@
+// The choice of the active platform, made once at program entry.
+#include "core/platform.h"
+
+#include <cassert>
+
+namespace tabulon {
+
+namespace {
+Platform* activePlatform = nullptr;
+}
+
+Platform& platform() {
+  assert(activePlatform != nullptr);
+  return *activePlatform;
+}
+
+void setPlatform(Platform& active) { activePlatform = &active; }
+
+KeyPress waitForAnyKey() {
+  for (;;) {
+    if (auto key = platform().waitKey()) return *key;
+  }
+}
+
+}  // namespace tabulon

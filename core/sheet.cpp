@@ -1,0 +1,82 @@
+// The shared state: reset at start-up, and the size rules of applySheetSize.
+#include "core/sheet.h"
+
+#include <cassert>
+
+#include "core/platform.h"
+#include "core/prompt.h"
+
+namespace tabulon {
+
+Cell& cellAt(int column, int row) {
+  assert(inGrid(column, row));
+  return sheet[column][row];
+}
+
+bool isVisible(int column, int row) {
+  return winLeft < column && column <= winLeft + visCols && winTop < row && row <= winTop + visRows;
+}
+
+std::string rowText(int row) {
+  std::string digits = std::to_string(row);
+  if (row >= 0 && row < 10) return "0" + digits;
+  return digits.substr(digits.size() - 2);
+}
+
+void resetSheetState() {
+  for (auto& column : sheet) column.fill(Cell{});
+  maxCol = GRID_COLS;
+  maxRow = GRID_ROWS;
+  visCols = VIEW_COLS;
+  visRows = VIEW_ROWS;
+  lastColLetter = columnLetter(GRID_COLS);
+  curCol = 1;
+  curRow = 1;
+  winLeft = 0;
+  winTop = 0;
+  cursorScreenRow = 0;
+  cursorScreenCol = 0;
+  titleMode = ' ';
+  titlesPending = false;
+  jumpDir = '\0';
+  globalFormat = '2';
+  boldMode = "ON";
+  defaultFile = "SAVED";
+  printerWidth = 80;
+  printerDevice = "lpt1:";
+}
+
+namespace {
+// A whole number as the classic PRINT writes it: a blank or minus sign, digits, one blank.
+std::string printedInteger(int number) {
+  std::string text = number < 0 ? "-" : " ";
+  text += std::to_string(number < 0 ? -number : number);
+  return text + " ";
+}
+}  // namespace
+
+void applySheetSize() {
+  bool cut = false;
+  // A size below 1 would leave no cell to stand on; it is taken as 1.
+  if (maxRow < 1) maxRow = 1;
+  if (maxCol < 1) maxCol = 1;
+  if (maxRow > GRID_ROWS) {
+    maxRow = GRID_ROWS;
+    cut = true;
+  }
+  if (maxCol > GRID_COLS) {
+    maxCol = GRID_COLS;
+    cut = true;
+  }
+  visRows = maxRow < VIEW_ROWS ? maxRow : VIEW_ROWS;
+  visCols = maxCol < VIEW_COLS ? maxCol : VIEW_COLS;
+  lastColLetter = columnLetter(maxCol);
+  if (!cut) return;
+  clearPromptRow();
+  platform().beep();
+  platform().writeText("MAXIMUM MATRIX SIZE IS" + printedInteger(maxRow) + "BY" +
+                       printedInteger(maxCol));
+  platform().pause(Pause::SIZE_MESSAGE);
+}
+
+}  // namespace tabulon

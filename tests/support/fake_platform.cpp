@@ -1,0 +1,187 @@
+// The in-memory platform: key script notation, screen, files in a temporary folder, captured print.
+#include "tests/support/fake_platform.h"
+
+#include <map>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "core/faults.h"
+#include "core/files.h"
+
+namespace tabulon {
+
+namespace {
+
+const std::map<std::string, ScriptStep, std::less<>>& namedSteps() {
+  using K = ScriptStep::Kind;
+  auto character = [](unsigned char code) { return ScriptStep{K::KEY, KeyPress{false, code}}; };
+  auto extended = [](unsigned char scan) { return ScriptStep{K::KEY, KeyPress{true, scan}}; };
+  static const std::map<std::string, ScriptStep, std::less<>> steps = {
+      {"Enter", character(keyCodes::ENTER)},
+      {"Esc", character(keyCodes::ESCAPE)},
+      {"Bksp", character(keyCodes::BACKSPACE)},
+      {"Tab", character(keyCodes::TAB)},
+      {"Up", extended(scanCodes::UP)},
+      {"Down", extended(scanCodes::DOWN)},
+      {"Left", extended(scanCodes::LEFT)},
+      {"Right", extended(scanCodes::RIGHT)},
+      {"Home", extended(scanCodes::HOME)},
+      {"End", extended(scanCodes::END)},
+      {"PgUp", extended(scanCodes::PAGE_UP)},
+      {"PgDn", extended(scanCodes::PAGE_DOWN)},
+      {"CtrlLeft", extended(scanCodes::CTRL_LEFT)},
+      {"CtrlRight", extended(scanCodes::CTRL_RIGHT)},
+      {"Ins", extended(scanCodes::INSERT)},
+      {"Del", extended(scanCodes::DELETE)},
+      {"F1", extended(scanCodes::F1)},
+      {"CapsOn", ScriptStep{K::CAPS_ON, {}}},
+      {"CapsOff", ScriptStep{K::CAPS_OFF, {}}},
+      {"NumOn", ScriptStep{K::NUM_ON, {}}},
+      {"NumOff", ScriptStep{K::NUM_OFF, {}}},
+      {"Idle", ScriptStep{K::IDLE, {}}},
+  };
+  return steps;
+}
+
+}  // namespace
+
+std::deque<ScriptStep> parseKeyScript(std::string_view notation) {
+  std::deque<ScriptStep> steps;
+  for (size_t i = 0; i < notation.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(notation[i]);
+    if (ch != '{') {
+      steps.push_back(ScriptStep{ScriptStep::Kind::KEY, KeyPress{false, ch}});
+      continue;
+    }
+    if (i + 1 < notation.size() && notation[i + 1] == '{') {
+      steps.push_back(ScriptStep{ScriptStep::Kind::KEY, KeyPress{false, '{'}});
+      ++i;
+      continue;
+    }
+    size_t close = notation.find('}', i);
+    if (close == std::string_view::npos) throw std::invalid_argument("unclosed { in key script");
+    std::string_view name = notation.substr(i + 1, close - i - 1);
+    if (!name.empty() && name[0] == '#') {
+      int code = std::stoi(std::string(name.substr(1)));
+      steps.push_back(
+          ScriptStep{ScriptStep::Kind::KEY, KeyPress{false, static_cast<unsigned char>(code)}});
+    } else {
+      auto found = namedSteps().find(name);
+      if (found == namedSteps().end()) {
+        throw std::invalid_argument("unknown key name in script: " + std::string(name));
+      }
+      steps.push_back(found->second);
+    }
+    i = close;
+  }
+  return steps;
+}
+
+FakePlatform::FakePlatform() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tabulon-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  folder_ = pattern;
+  screen_.clear();
+}
+
+FakePlatform::~FakePlatform() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void FakePlatform::type(std::string_view notation) {
+  for (auto& step : parseKeyScript(notation)) script_.push_back(step);
+}
+
+void FakePlatform::writeText(std::string_view cp437) {
+  ++textWrites_;
+  screen_.write(cp437, [](int, int) {});
+}
+
+void FakePlatform::writeBlanks(int count) {
+  if (count > 0) writeText(std::string(static_cast<size_t>(count), ' '));
+}
+
+std::optional<KeyPress> FakePlatform::nextKey(bool waiting) {
+  while (!script_.empty()) {
+    ScriptStep step = script_.front();
+    switch (step.kind) {
+      case ScriptStep::Kind::KEY:
+        script_.pop_front();
+        return step.key;
+      case ScriptStep::Kind::IDLE:
+        // A poll that finds nothing; a wait that times out.
+        script_.pop_front();
+        return std::nullopt;
+      case ScriptStep::Kind::CAPS_ON:
+        locks_.capsLock = true;
+        break;
+      case ScriptStep::Kind::CAPS_OFF:
+        locks_.capsLock = false;
+        break;
+      case ScriptStep::Kind::NUM_ON:
+        locks_.numLock = true;
+        break;
+      case ScriptStep::Kind::NUM_OFF:
+        locks_.numLock = false;
+        break;
+    }
+    // A lock change is seen by the next look at the lock states, before any further key.
+    script_.pop_front();
+    return std::nullopt;
+  }
+  if (waiting) throw ScriptFinished{};
+  return std::nullopt;
+}
+
+std::optional<KeyPress> FakePlatform::pollKey() {
+  // Polls during long work see only keys that were typed ahead; a lock change or an idle step
+  // belongs to a wait.
+  if (!script_.empty() && script_.front().kind != ScriptStep::Kind::KEY) return std::nullopt;
+  return nextKey(false);
+}
+
+std::optional<KeyPress> FakePlatform::waitKey() { return nextKey(true); }
+
+void FakePlatform::failIfAsked() {
+  if (!pendingFailure_) return;
+  int16_t code = *pendingFailure_;
+  pendingFailure_.reset();
+  raiseFault(code, faultLines::FILE_OPEN_WRITE);
+}
+
+std::filesystem::path FakePlatform::pathFor(const std::string& name) const {
+  return folder_ / name;
+}
+
+std::unique_ptr<OutputFile> FakePlatform::createFile(const std::string& name) {
+  failIfAsked();
+  return createHostFile(pathFor(name).string());
+}
+
+std::unique_ptr<InputFile> FakePlatform::openFile(const std::string& name) {
+  failIfAsked();
+  return openHostFile(pathFor(name).string());
+}
+
+namespace {
+class CapturedPrint : public OutputFile {
+ public:
+  explicit CapturedPrint(std::string& sink) : sink_(sink) {}
+  void write(std::string_view bytes) override { sink_.append(bytes); }
+  void close() override {}
+
+ private:
+  std::string& sink_;
+};
+}  // namespace
+
+std::unique_ptr<OutputFile> FakePlatform::openPrinter(const std::string& device, int lineWidth) {
+  failIfAsked();
+  if (device.size() >= 4 && (device.rfind("lpt", 0) == 0 || device.rfind("LPT", 0) == 0)) {
+    return breakLinesAt(lineWidth, std::make_unique<CapturedPrint>(printed_));
+  }
+  return breakLinesAt(lineWidth, createHostFile(pathFor(device).string()));
+}
+
+}  // namespace tabulon
