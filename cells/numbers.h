@@ -15,6 +15,13 @@ namespace tabulon {
 // exact in double precision and each caller applies its own range rule.
 double numericValue(std::string_view text);
 
+// The numeric value together with whether any digit was read at all.
+struct NumericReading {
+  double value = 0.0;
+  bool readDigits = false;
+};
+NumericReading readNumeric(std::string_view text);
+
 // A typed number with optional fraction notation (3/4, 1 1/2, 1.1/2). Faults 11 on a zero
 // denominator and 6 when too large.
 float parseNumber(std::string_view text);

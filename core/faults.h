@@ -60,7 +60,9 @@ struct ArithmeticFault : RunFault {
   using RunFault::RunFault;
 };
 
-[[noreturn]] inline void raiseFault(int16_t code, int16_t line) { throw RunFault(code, line); }
+[[noreturn]] inline void raiseFault(int16_t code, int16_t line) {
+  throw RunFault(code, line);
+}
 [[noreturn]] inline void raiseArithmeticFault(int16_t code, int16_t line) {
   throw ArithmeticFault(code, line);
 }

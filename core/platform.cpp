@@ -14,7 +14,9 @@ Platform& platform() {
   return *activePlatform;
 }
 
-void setPlatform(Platform& active) { activePlatform = &active; }
+void setPlatform(Platform& active) {
+  activePlatform = &active;
+}
 
 KeyPress waitForAnyKey() {
   for (;;) {

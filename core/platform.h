@@ -40,8 +40,10 @@ constexpr unsigned char CTRL_LEFT = 's';
 constexpr unsigned char CTRL_RIGHT = 't';
 constexpr unsigned char INSERT = 'R';
 constexpr unsigned char DELETE = 'S';
-constexpr unsigned char F1 = ';';  // F1..F10 are ';' to 'D'
-constexpr unsigned char UNKNOWN = 0xFF;
+constexpr unsigned char F1 = ';';        // F1..F10 are ';' to 'D'
+constexpr unsigned char UNKNOWN = 0xFF;  // any other extended key: ignored by the sheet
+// A typed character that has no CP437 code: refused with the beep where text is typed.
+constexpr unsigned char UNMAPPED = 0xFE;
 }  // namespace scanCodes
 
 namespace keyCodes {
@@ -75,8 +77,8 @@ struct ClockReading {
 
 // The short pauses that let a message be read.
 enum class Pause {
-  SIZE_MESSAGE,      // after the sheet-size warning
-  OUT_OF_RANGE,      // after "...OUT OF RANGE"
+  SIZE_MESSAGE,  // after the sheet-size warning
+  OUT_OF_RANGE,  // after "...OUT OF RANGE"
 };
 
 // A sequential file or print destination open for writing. Faults are raised as RunFault.

@@ -71,7 +71,9 @@ constexpr bool inGrid(int column, int row) {
 bool isVisible(int column, int row);
 
 // The letter naming a column (1 is "A").
-constexpr char columnLetter(int column) { return static_cast<char>(64 + column); }
+constexpr char columnLetter(int column) {
+  return static_cast<char>(64 + column);
+}
 
 // A row written with two digits, "01" to "50"; a larger row keeps its last two digits.
 std::string rowText(int row);

@@ -1,9 +1,10 @@
 // The in-memory platform: key script notation, screen, files in a temporary folder, captured print.
 #include "tests/support/fake_platform.h"
 
+#include <unistd.h>
+
 #include <map>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "core/faults.h"
 #include "core/files.h"
@@ -79,7 +80,8 @@ std::deque<ScriptStep> parseKeyScript(std::string_view notation) {
 
 FakePlatform::FakePlatform() {
   std::string pattern = (std::filesystem::temp_directory_path() / "tabulon-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("cannot make a temporary folder");
   folder_ = pattern;
   screen_.clear();
 }
@@ -141,7 +143,9 @@ std::optional<KeyPress> FakePlatform::pollKey() {
   return nextKey(false);
 }
 
-std::optional<KeyPress> FakePlatform::waitKey() { return nextKey(true); }
+std::optional<KeyPress> FakePlatform::waitKey() {
+  return nextKey(true);
+}
 
 void FakePlatform::failIfAsked() {
   if (!pendingFailure_) return;

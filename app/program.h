@@ -1,0 +1,14 @@
+// Program entry above the platform: start-up, the main key loop, and the error trap around it.
+#pragma once
+
+namespace tabulon {
+
+// Runs the title box, start-up and the main loop until QUIT; NEW starts over inside.
+void runProgram();
+
+// The start-up steps from the title box to the empty grid.
+void startUp();
+// Passes of the main loop until NEW or QUIT leave it by their exceptions.
+[[noreturn]] void mainLoop();
+
+}  // namespace tabulon
