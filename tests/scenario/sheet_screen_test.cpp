@@ -16,7 +16,10 @@ TEST(StartUp, TitleBoxWaitsForTheSpaceBar) {
   Scenario s;
   s.run("x{Enter}{Down}");  // anything but the space bar leaves the box up
   EXPECT_EQ(s.text(5, 17, 41), BOX_TOP);
-  for (int row = 6; row <= 15; ++row) EXPECT_EQ(s.text(row, 17, 41), BOX_SIDE) << row;
+  for (int row = 6; row <= 15; ++row) {
+    if (row == 7) continue;  // holds the title
+    EXPECT_EQ(s.text(row, 17, 41), BOX_SIDE) << row;
+  }
   EXPECT_EQ(s.text(16, 17, 41), BOX_BOTTOM);
   EXPECT_EQ(s.attributeAt(5, 17), 9);
   EXPECT_EQ(s.text(7, 23, 22), "Tabulon - Spread sheet");

@@ -35,6 +35,7 @@ const std::map<std::string, ScriptStep, std::less<>>& namedSteps() {
       {"Ins", extended(scanCodes::INSERT)},
       {"Del", extended(scanCodes::DELETE)},
       {"F1", extended(scanCodes::F1)},
+      {"Unmapped", extended(scanCodes::UNMAPPED)},
       {"CapsOn", ScriptStep{K::CAPS_ON, {}}},
       {"CapsOff", ScriptStep{K::CAPS_OFF, {}}},
       {"NumOn", ScriptStep{K::NUM_ON, {}}},
@@ -93,6 +94,7 @@ FakePlatform::~FakePlatform() {
 
 void FakePlatform::type(std::string_view notation) {
   for (auto& step : parseKeyScript(notation)) script_.push_back(step);
+  idledAtEnd_ = false;
 }
 
 void FakePlatform::writeText(std::string_view cp437) {
@@ -132,8 +134,14 @@ std::optional<KeyPress> FakePlatform::nextKey(bool waiting) {
     script_.pop_front();
     return std::nullopt;
   }
-  if (waiting) throw ScriptFinished{};
-  return std::nullopt;
+  if (!waiting) return std::nullopt;
+  // The first wait past the end times out like an idle terminal, so that what the program
+  // refreshes while waiting (the status line) is drawn; the next one ends the run.
+  if (!idledAtEnd_) {
+    idledAtEnd_ = true;
+    return std::nullopt;
+  }
+  throw ScriptFinished{};
 }
 
 std::optional<KeyPress> FakePlatform::pollKey() {

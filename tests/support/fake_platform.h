@@ -20,7 +20,7 @@ struct ScriptFinished {};
 
 // Parses the key notation: plain characters stand for themselves, and braces name other keys:
 // {Enter} {Esc} {Bksp} {Tab} {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {CtrlLeft}
-// {CtrlRight} {Ins} {Del} {F1}, {#191} for the character with that code, {{ for a brace.
+// {CtrlRight} {Ins} {Del} {F1}, {Unmapped} (a typed character with no CP437 code), {#191} for the character with that code, {{ for a brace.
 // {CapsOn} {CapsOff} {NumOn} {NumOff} switch a lock state at that point of the script; {Idle}
 // makes one wait return without a key.
 struct ScriptStep {
@@ -77,6 +77,7 @@ class FakePlatform : public Platform {
 
   ScreenBuffer screen_;
   std::deque<ScriptStep> script_;
+  bool idledAtEnd_ = false;
   LockStates locks_;
   ClockReading clock_{14, 5, 9, 3, 21, 1994};
   int beeps_ = 0;
