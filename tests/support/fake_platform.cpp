@@ -41,6 +41,7 @@ const std::map<std::string, ScriptStep, std::less<>>& namedSteps() {
       {"NumOn", ScriptStep{K::NUM_ON, {}}},
       {"NumOff", ScriptStep{K::NUM_OFF, {}}},
       {"Idle", ScriptStep{K::IDLE, {}}},
+      {"Ahead", ScriptStep{K::AHEAD, {}}},
   };
   return steps;
 }
@@ -76,7 +77,19 @@ std::deque<ScriptStep> parseKeyScript(std::string_view notation) {
     }
     i = close;
   }
-  return steps;
+  // {Ahead} marks the key after it.
+  std::deque<ScriptStep> marked;
+  bool ahead = false;
+  for (ScriptStep& step : steps) {
+    if (step.kind == ScriptStep::Kind::AHEAD) {
+      ahead = true;
+      continue;
+    }
+    step.ahead = ahead && step.kind == ScriptStep::Kind::KEY;
+    ahead = false;
+    marked.push_back(step);
+  }
+  return marked;
 }
 
 FakePlatform::FakePlatform() {
@@ -113,6 +126,7 @@ std::optional<KeyPress> FakePlatform::nextKey(bool waiting) {
       case ScriptStep::Kind::KEY:
         script_.pop_front();
         return step.key;
+      case ScriptStep::Kind::AHEAD:  // removed by the parser
       case ScriptStep::Kind::IDLE:
         // A poll that finds nothing; a wait that times out.
         script_.pop_front();
@@ -145,9 +159,8 @@ std::optional<KeyPress> FakePlatform::nextKey(bool waiting) {
 }
 
 std::optional<KeyPress> FakePlatform::pollKey() {
-  // Polls during long work see only keys that were typed ahead; a lock change or an idle step
-  // belongs to a wait.
-  if (!script_.empty() && script_.front().kind != ScriptStep::Kind::KEY) return std::nullopt;
+  // Polls during long work see only keys typed ahead; the rest arrive when the program waits.
+  if (script_.empty() || !script_.front().ahead) return std::nullopt;
   return nextKey(false);
 }
 
