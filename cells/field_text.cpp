@@ -1,0 +1,99 @@
+// fieldText: a number in a fixed field of 8 characters, rounded half up on the exact decimal
+// digits of its number text, or the overflow text when it does not fit.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "cells/formats.h"
+
+namespace tabulon {
+
+namespace {
+
+// Below this magnitude a value shows as an unsigned zero.
+constexpr double SMALLEST_SHOWN = 1e-36;
+
+struct DecimalDigits {
+  std::string whole;     // no digits for a magnitude below 1
+  std::string fraction;  // as many as the number text has
+};
+
+// The digits of a number text (without its sign), with an exponent form written out plainly.
+DecimalDigits plainDigits(const std::string& unsignedText) {
+  size_t exponentMark = unsignedText.find('E');
+  std::string mantissa = unsignedText.substr(0, exponentMark);
+  size_t point = mantissa.find('.');
+  DecimalDigits digits{mantissa.substr(0, point),
+                       point == std::string::npos ? "" : mantissa.substr(point + 1)};
+  if (exponentMark == std::string::npos) return digits;
+
+  // d.ddd E±xxx: move the point by the exponent.
+  int exponent = std::atoi(unsignedText.c_str() + exponentMark + 1);
+  std::string all = digits.whole + digits.fraction;
+  int wholeCount = static_cast<int>(digits.whole.size()) + exponent;
+  if (wholeCount <= 0) {
+    return {"", std::string(static_cast<size_t>(-wholeCount), '0') + all};
+  }
+  if (static_cast<size_t>(wholeCount) >= all.size()) {
+    return {all + std::string(static_cast<size_t>(wholeCount) - all.size(), '0'), ""};
+  }
+  return {all.substr(0, static_cast<size_t>(wholeCount)),
+          all.substr(static_cast<size_t>(wholeCount))};
+}
+
+// Rounds half up to `decimals` fraction digits, carrying into the whole digits.
+void roundToDecimals(DecimalDigits& digits, size_t decimals) {
+  if (digits.fraction.size() <= decimals) {
+    digits.fraction.append(decimals - digits.fraction.size(), '0');
+    return;
+  }
+  bool roundUp = digits.fraction[decimals] >= '5';
+  digits.fraction.erase(decimals);
+  if (!roundUp) return;
+  std::string all = digits.whole + digits.fraction;
+  size_t wholeCount = digits.whole.size();
+  size_t place = all.size();
+  bool carry = true;
+  while (carry && place > 0) {
+    --place;
+    carry = all[place] == '9';
+    all[place] = carry ? '0' : static_cast<char>(all[place] + 1);
+  }
+  if (carry) {
+    all.insert(0, "1");
+    ++wholeCount;
+  }
+  digits.whole = all.substr(0, wholeCount);
+  digits.fraction = all.substr(wholeCount);
+}
+
+std::string overflowText(const std::string& text) {
+  return "%" + (text.front() == ' ' ? text.substr(1) : text) + " ";
+}
+
+}  // namespace
+
+std::string fieldText(float x, int positions, int decimals) {
+  decimals = std::max(decimals, 0);
+  std::string text = numberText(x);
+  bool negative = x < 0;
+  DecimalDigits digits;
+  if (std::fabs(static_cast<double>(x)) < SMALLEST_SHOWN) {
+    digits.whole = "0";
+    negative = false;
+  } else {
+    digits = plainDigits(text.substr(1));
+  }
+  roundToDecimals(digits, static_cast<size_t>(decimals));
+  if (static_cast<int>(digits.whole.size()) > positions) return overflowText(text);
+
+  std::string field = digits.whole;
+  if (field.empty() && positions != 0) field = "0";
+  if (decimals != 0) field += "." + digits.fraction;
+  if (negative) field.insert(0, "-");
+  if (field.size() > static_cast<size_t>(FIELD_WIDTH)) return overflowText(text);
+  return std::string(static_cast<size_t>(FIELD_WIDTH) - field.size(), ' ') + field;
+}
+
+}  // namespace tabulon
