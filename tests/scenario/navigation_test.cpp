@@ -74,7 +74,7 @@ TEST(Goto, ASmallSheetNeverScrolls) {
   maxRow = 10;
   maxCol = 5;
   applySheetSize();
-  s.run(" .E10{Enter}");
+  s.continueWith(".E10{Enter}");
   EXPECT_EQ(s.contentsLine(), "E10=(blank)");
   EXPECT_EQ(winTop, 0);
   EXPECT_EQ(winLeft, 0);

@@ -2,6 +2,7 @@
 #include "tests/support/scenario.h"
 
 #include "app/program.h"
+#include "commands/session.h"
 #include "core/platform.h"
 
 namespace tabulon {
@@ -18,6 +19,18 @@ void Scenario::run(std::string_view keys) {
     runProgram();
     quit_ = true;
   } catch (const ScriptFinished&) {
+  }
+}
+
+void Scenario::continueWith(std::string_view keys) {
+  fake_.type(keys);
+  try {
+    mainLoop();
+  } catch (const ScriptFinished&) {
+  } catch (const QuitRequested&) {
+    quit_ = true;
+  } catch (const RestartRequested&) {
+    run("");
   }
 }
 

@@ -20,6 +20,9 @@ class Scenario {
   void run(std::string_view keys);
   // The same, with the space bar pressed at the title box first.
   void runOnSheet(std::string_view keys) { run(std::string(" ") + std::string(keys)); }
+  // Types more keys into the main loop of the running sheet, keeping its state (so that a test
+  // can arrange cells or settings between two runs).
+  void continueWith(std::string_view keys);
 
   FakePlatform& fake() { return fake_; }
   std::string row(int number) const { return fake_.row(number); }
