@@ -20,10 +20,11 @@ struct ScriptFinished {};
 
 // Parses the key notation: plain characters stand for themselves, and braces name other keys:
 // {Enter} {Esc} {Bksp} {Tab} {Up} {Down} {Left} {Right} {Home} {End} {PgUp} {PgDn} {CtrlLeft}
-// {CtrlRight} {Ins} {Del} {F1}, {Unmapped} (a typed character with no CP437 code), {#191} for the character with that code, {{ for a brace.
-// {CapsOn} {CapsOff} {NumOn} {NumOff} switch a lock state at that point of the script; {Idle}
-// makes one wait return without a key. Keys reach the program when it waits for one; a key
-// after {Ahead} is typed ahead, so that the polls of a long redraw or computation see it.
+// {CtrlRight} {Ins} {Del} {F1}, {Unmapped} (a typed character with no CP437 code), {#191} for the
+// character with that code, {{ for a brace. {CapsOn} {CapsOff} {NumOn} {NumOff} switch a lock state
+// at that point of the script; {Idle} makes one wait return without a key. Keys reach the program
+// when it waits for one; a key after {Ahead} is typed ahead, so that the polls of a long redraw or
+// computation see it.
 struct ScriptStep {
   enum class Kind { KEY, CAPS_ON, CAPS_OFF, NUM_ON, NUM_OFF, IDLE, AHEAD } kind = Kind::KEY;
   KeyPress key;

@@ -21,7 +21,8 @@ class Scenario {
   // The same, with the space bar pressed at the title box first.
   void runOnSheet(std::string_view keys) { run(std::string(" ") + std::string(keys)); }
   // Types more keys into the main loop of the running sheet, keeping its state (so that a test
-  // can arrange cells or settings between two runs).
+  // can arrange cells or settings between two runs). It resumes at a new pass of the main loop:
+  // a command that was still waiting for a key when the last script ran out is abandoned.
   void continueWith(std::string_view keys);
 
   FakePlatform& fake() { return fake_; }
