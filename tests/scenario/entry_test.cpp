@@ -57,9 +57,8 @@ TEST(ValueEntry, ReadsNumbersFractionsAndMixedNumbers) {
     std::string typed;
     float value;
   } cases[] = {
-      {"3/4", 0.75f}, {"1 1/2", 1.5f},   {"-2 1/4", -2.25f}, {"1.1/2", 1.5f},
-      {"1.5/2", 3.5f}, {"1,000", 1.0f},  {"1e3", 1000.0f},   {"12abc", 12.0f},
-      {"abc", 0.0f},   {"0 1/2", 0.5f},
+      {"3/4", 0.75f},  {"1 1/2", 1.5f},  {"-2 1/4", -2.25f}, {"1.1/2", 1.5f}, {"1.5/2", 3.5f},
+      {"1,000", 1.0f}, {"1e3", 1000.0f}, {"12abc", 12.0f},   {"abc", 0.0f},   {"0 1/2", 0.5f},
   };
   for (const Case& c : cases) {
     Scenario s;

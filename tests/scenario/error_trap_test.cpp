@@ -1,9 +1,10 @@
 // Faults reported on row 1 by the error trap, and the main loop going on after a key.
+#include "io/error_trap.h"
+
 #include <gtest/gtest.h>
 
 #include "core/faults.h"
 #include "core/sheet.h"
-#include "io/error_trap.h"
 #include "tests/support/scenario.h"
 
 namespace tabulon {

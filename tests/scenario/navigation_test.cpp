@@ -14,7 +14,9 @@ struct Place {
   int beeps;
 };
 
-void PrintTo(const Place& place, std::ostream* out) { *out << place.keys; }
+void PrintTo(const Place& place, std::ostream* out) {
+  *out << place.keys;
+}
 
 class MoveTest : public ::testing::TestWithParam<Place> {};
 

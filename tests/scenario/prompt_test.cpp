@@ -1,7 +1,8 @@
 // The questions on row 1: the line editor, the answer field rules and the single-key question.
+#include "core/prompt.h"
+
 #include <gtest/gtest.h>
 
-#include "core/prompt.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/scenario.h"
 
@@ -26,9 +27,8 @@ TEST_F(PromptTest, FieldRules) {
   struct Case {
     std::string typed, field;
   } cases[] = {
-      {"12 ,3", "12 "},        {"   ", ""},          {"  \tX", "X"},
-      {"\"HELLO", "HELLO"},    {"\"A,B\"x", "A,B"}, {"1,000", "1"},
-      {"", ""},                {"abc", "abc"},      {" \"\" z", ""},
+      {"12 ,3", "12 "}, {"   ", ""}, {"  \tX", "X"}, {"\"HELLO", "HELLO"}, {"\"A,B\"x", "A,B"},
+      {"1,000", "1"},   {"", ""},    {"abc", "abc"}, {" \"\" z", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(answerField(c.typed), c.field) << c.typed;
 }
