@@ -1,0 +1,30 @@
+// Program entry: the real terminal as the platform, the sheet until QUIT, and the terminal handed
+// back however the run ends.
+#include <cstdio>
+#include <exception>
+#include <optional>
+
+#include "app/program.h"
+#include "core/terminal.h"
+
+int main() {
+  std::optional<tabulon::TerminalPlatform> terminal;
+  try {
+    terminal.emplace();
+  } catch (const tabulon::TerminalUnavailable& problem) {
+    std::fprintf(stderr, "tabulon: %s\n", problem.what());
+    return 1;
+  }
+  tabulon::setPlatform(*terminal);
+  try {
+    tabulon::runProgram();
+    terminal->close();  // QUIT: the sheet stays on screen, the cursor where QUIT put it
+  } catch (const tabulon::TerminalClosed&) {
+    terminal->close(true);
+  } catch (const std::exception& problem) {
+    terminal->close(true);
+    std::fprintf(stderr, "tabulon: %s\n", problem.what());
+    return 1;
+  }
+  return 0;
+}

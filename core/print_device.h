@@ -1,0 +1,31 @@
+// The print destination behind a device name. "lpt1:" to "lpt3:" and "prn" reach the system
+// printer through the `lp` command; any other name is an ordinary file.
+//
+// Line widths follow the PC: lpt1: breaks its lines at the width the program sets, lpt2: and
+// lpt3: at 80 characters, while "prn", "lpt1" without its colon and files take lines as they come.
+//
+// Printer faults: `lp` missing, refusing the job (a non-zero exit, for example with no default
+// printer) or not finishing is the device time-out, 24, as a PC reports a printer that does not
+// answer; any other failure of the pipe to `lp` is the device I/O error, 57.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/platform.h"
+
+namespace tabulon {
+
+enum class PrintDeviceKind { FILE, FIRST_PORT, OTHER_PORT, SPOOLER };
+
+// What a destination name names, in either case.
+PrintDeviceKind printDeviceKind(const std::string& name);
+
+// Starts `lp` (found on PATH) with the text to come on its standard input; its own output is
+// kept off the screen.
+std::unique_ptr<OutputFile> openSystemPrinter();
+
+// The destination for a name, with the line breaking its kind has.
+std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth);
+
+}  // namespace tabulon

@@ -1,0 +1,69 @@
+// Colour pairs for the PC palette, chosen by how many colours the terminal has.
+#include "core/terminal_colours.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace tabulon {
+
+namespace {
+
+constexpr int BACKGROUNDS = 8;
+
+// Pair number fg + colours * bg. Pair 0 cannot be defined, so black on black, which the sheet
+// never uses, is drawn as invisible grey on black.
+short pairFor(int foreground, int background, int colours) {
+  return static_cast<short>(foreground + colours * background);
+}
+
+}  // namespace
+
+void TerminalColours::start() {
+  depth_ = Depth::NONE;
+  if (!has_colors() || start_color() == ERR) return;
+  // Every PC attribute, grey on black included, has an explicit pair below, so pair 0 (the
+  // terminal's own colours) is never drawn with. Declaring it the terminal's default keeps curses
+  // from blanking the last row on exit, so that the sheet stays on screen whole.
+  use_default_colors();
+  int colours = 0;
+  if (COLORS >= 16 && COLOR_PAIRS >= 16 * BACKGROUNDS) {
+    depth_ = Depth::SIXTEEN;
+    colours = 16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * BACKGROUNDS) {
+    depth_ = Depth::EIGHT;
+    colours = 8;
+  } else {
+    return;
+  }
+  for (int background = 0; background < BACKGROUNDS; ++background) {
+    for (int foreground = 0; foreground < colours; ++foreground) {
+      short pair = pairFor(foreground, background, colours);
+      if (pair == 0) continue;
+      // On 16 colours the bright half is the terminal's colours 8 to 15.
+      int terminalForeground = ansiColour(foreground & 7) + (foreground & 8);
+      init_pair(pair, static_cast<short>(terminalForeground),
+                static_cast<short>(ansiColour(background)));
+    }
+  }
+}
+
+CursesLook TerminalColours::look(int pcAttribute) const {
+  int foreground = pcAttribute & 15;
+  int background = (pcAttribute >> 4) & 7;
+  if (depth_ == Depth::NONE) {
+    unsigned long attributes = A_NORMAL;
+    if (background != 0) attributes |= A_REVERSE;
+    if (foreground & 8) attributes |= A_BOLD;
+    return {attributes, 0};
+  }
+  int colours = depth_ == Depth::SIXTEEN ? 16 : 8;
+  if (foreground == 0 && background == 0) return {A_INVIS, pairFor(7, 0, colours)};
+  if (depth_ == Depth::SIXTEEN) return {A_NORMAL, pairFor(foreground, background, colours)};
+  bool bright = (foreground & 8) != 0;
+  foreground &= 7;
+  // Dark grey on black: no pair for black on black, so dim grey stands in.
+  if (foreground == 0 && background == 0) return {A_DIM, pairFor(7, 0, colours)};
+  return {bright ? A_BOLD : A_NORMAL, pairFor(foreground, background, colours)};
+}
+
+}  // namespace tabulon

@@ -1,0 +1,29 @@
+// The PC text palette on a curses terminal: a colour pair for every foreground and background,
+// bold for the bright half on 8 colours, and reverse video and bold where there are no colours.
+#pragma once
+
+namespace tabulon {
+
+// The ANSI number of a PC colour 0-7: PC and ANSI swap bits 0 and 2 (PC 1 blue is ANSI 4).
+constexpr int ansiColour(int pcColour) {
+  return (pcColour & 2) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
+}
+
+// Curses video attributes (attr_t) and a colour pair.
+struct CursesLook {
+  unsigned long attributes = 0;
+  short pair = 0;
+};
+
+class TerminalColours {
+ public:
+  // Defines the pairs; call after the screen is set up.
+  void start();
+  // How a PC attribute (foreground + 16 * background) is drawn. The blink bit is dropped.
+  CursesLook look(int pcAttribute) const;
+
+ private:
+  enum class Depth { NONE, EIGHT, SIXTEEN } depth_ = Depth::NONE;
+};
+
+}  // namespace tabulon

@@ -1,0 +1,142 @@
+// The program's screen in a real terminal: CP437 box and block characters, the PC colours, and
+// the cursor highlight moved by the arrow keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/terminal/tabulon_session.h"
+
+namespace tabulon::testing {
+namespace {
+
+std::string repeated(const std::string& piece, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += piece;
+  return all;
+}
+
+TEST(TerminalScreen, TitleBoxWaitsForTheSpaceBarThenShowsTheGrid) {
+  TmuxSession session(tabulonCommand("xterm-256color"));
+  Screen title = expectText(session, 20, 25, "Press SPACE to continue...");
+  EXPECT_EQ(title.text(5, 17, 41), "╔" + repeated("═", 39) + "╗");
+  for (int row = 6; row <= 15; ++row) {
+    EXPECT_EQ(title.text(row, 17, 1), "║") << row;
+    EXPECT_EQ(title.text(row, 57, 1), "║") << row;
+  }
+  EXPECT_EQ(title.text(16, 17, 41), "╚" + repeated("═", 39) + "╝");
+  EXPECT_EQ(title.text(7, 23, 22), "Tabulon - Spread sheet");
+  EXPECT_EQ(title.text(6, 18, 39), std::string(39, ' '));
+
+  // Other keys, extended ones too, leave the title box up.
+  session.keys({"x", "Down", "Enter"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  title = session.screen();
+  EXPECT_EQ(title.text(7, 23, 22), "Tabulon - Spread sheet") << title.dump();
+  EXPECT_EQ(title.text(1, 1, 3), "   ");
+  session.keys({"Space"});
+  Screen grid = expectText(session, 1, 1, "A01=(blank)");
+  grid = expectText(session, 25, 1, "[/]=Menu");
+  EXPECT_EQ(grid.text(2, 3, 18), "███ A ██████ B ███");
+  EXPECT_EQ(grid.text(2, 66, 9), "███ H ███");
+  EXPECT_EQ(grid.text(3, 1, 3), "01▌");
+  EXPECT_EQ(grid.text(24, 1, 3), "22▌");
+  EXPECT_EQ(grid.text(25, 27, 22), "Tabulon - Spread sheet");
+  // No lock state can be read inside tmux, so both read as off.
+  EXPECT_EQ(grid.text(25, 64, 16), "Caps Off Cursor ");
+  EXPECT_EQ(grid.text(5, 17, 1), " ") << "the title box is gone";
+}
+
+struct Palette {
+  const char* term;
+  CellStyle titleBox;   // 9 on 0
+  CellStyle title;      // 7 on 0
+  CellStyle prompt;     // 14 on 0
+  CellStyle status;     // 14 on 1
+  CellStyle highlight;  // 112
+};
+
+class TerminalColours : public ::testing::TestWithParam<Palette> {};
+
+void expectStyle(const Screen& screen, int row, int column, const CellStyle& expected,
+                 const char* what) {
+  const CellStyle& actual = screen.style(row, column);
+  EXPECT_EQ(actual.foreground, expected.foreground) << what;
+  EXPECT_EQ(actual.background, expected.background) << what;
+  EXPECT_EQ(actual.bold, expected.bold) << what;
+  EXPECT_EQ(actual.reverse, expected.reverse) << what;
+}
+
+TEST_P(TerminalColours, PcAttributesShowAsTheirColours) {
+  const Palette& palette = GetParam();
+  TmuxSession session(tabulonCommand(palette.term));
+  Screen title = expectText(session, 20, 25, "Press SPACE to continue...");
+  expectStyle(title, 5, 17, palette.titleBox, "title box corner");
+  expectStyle(title, 10, 57, palette.titleBox, "title box side");
+  expectStyle(title, 7, 23, palette.title, "title text");
+  expectStyle(title, 20, 30, palette.prompt, "space bar prompt");
+
+  Screen grid = enterGrid(session);
+  expectStyle(grid, 25, 1, palette.status, "status line");
+  expectStyle(grid, 25, 70, palette.status, "status line lock word");
+  for (int column = 4; column <= 11; ++column) {
+    expectStyle(grid, 3, column, palette.highlight, "highlight");
+  }
+  expectStyle(grid, 3, 1, palette.title, "row number");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalColours,
+    ::testing::Values(
+        Palette{"xterm-256color", {94, 40}, {37, 40}, {93, 40}, {93, 44}, {30, 47}},
+        Palette{"tmux-256color", {94, 40}, {37, 40}, {93, 40}, {93, 44}, {30, 47}},
+        // Eight colours: the bright half is bold.
+        Palette{"linux", {34, 40, true}, {37, 40}, {33, 40, true}, {33, 44, true}, {30, 47}}),
+    [](const auto& info) { return testNameOf(info.param.term); });
+
+class TerminalHighlight : public ::testing::TestWithParam<const char*> {};
+
+bool highlighted(const Screen& screen, int row, int firstColumn) {
+  for (int column = firstColumn; column < firstColumn + 8; ++column) {
+    const CellStyle& style = screen.style(row, column);
+    if (style.foreground != 30 || style.background != 47) return false;
+  }
+  return true;
+}
+
+bool plain(const Screen& screen, int row, int firstColumn) {
+  for (int column = firstColumn; column < firstColumn + 8; ++column) {
+    if (screen.style(row, column).background == 47) return false;
+  }
+  return true;
+}
+
+TEST_P(TerminalHighlight, ArrowsMoveTheReverseVideoCell) {
+  TmuxSession session(tabulonCommand(GetParam()));
+  Screen screen = enterGrid(session);
+  EXPECT_TRUE(highlighted(screen, 3, 4)) << screen.dump();
+  EXPECT_TRUE(plain(screen, 3, 12)) << "the ninth column keeps its attribute";
+
+  session.keys({"Right"});
+  screen = expectText(session, 1, 1, "B01=(blank)");
+  EXPECT_TRUE(highlighted(screen, 3, 13));
+  EXPECT_TRUE(plain(screen, 3, 4)) << "A01 is painted back to normal";
+
+  session.keys({"Down"});
+  screen = expectText(session, 1, 1, "B02=(blank)");
+  EXPECT_TRUE(highlighted(screen, 4, 13));
+  EXPECT_TRUE(plain(screen, 3, 13));
+
+  session.keys({"Left", "Up"});
+  screen = expectText(session, 1, 1, "A01=(blank)");
+  EXPECT_TRUE(highlighted(screen, 3, 4));
+  EXPECT_TRUE(plain(screen, 4, 13));
+  EXPECT_EQ(screen.text(3, 4, 8), std::string(8, ' ')) << "only attributes changed";
+  EXPECT_EQ(screen.text(2, 3, 9), "███ A ███");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalHighlight, ::testing::ValuesIn(TERMINAL_TYPES),
+                         [](const auto& info) { return testNameOf(info.param); });
+
+}  // namespace
+}  // namespace tabulon::testing

@@ -1,0 +1,56 @@
+// The CP437 table: its glyphs, the reverse look-up of typed characters and the ASCII stand-ins.
+#include "core/cp437.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulon {
+namespace {
+
+TEST(Cp437, EveryHighByteComesBackFromItsGlyph) {
+  // Catches a glyph entered twice or in the wrong place: the look-up would find another byte.
+  for (int byte = 128; byte < 256; ++byte) {
+    auto back = unicodeToCp437(cp437ToUnicode(static_cast<unsigned char>(byte)));
+    ASSERT_TRUE(back.has_value()) << byte;
+    EXPECT_EQ(*back, byte);
+  }
+  for (int byte = 32; byte < 127; ++byte) {
+    EXPECT_EQ(cp437ToUnicode(static_cast<unsigned char>(byte)), static_cast<char32_t>(byte));
+    EXPECT_EQ(unicodeToCp437(static_cast<char32_t>(byte)), byte);
+  }
+}
+
+TEST(Cp437, GlyphsOfTheSheetScreenAndTheControlCodes) {
+  const std::pair<unsigned char, char32_t> glyphs[] = {
+      {201, U'╔'}, {205, U'═'}, {187, U'╗'},      {186, U'║'}, {200, U'╚'},
+      {188, U'╝'}, {219, U'█'}, {221, U'▌'},      {177, U'▒'}, {191, U'┐'},
+      {130, U'é'}, {225, U'ß'}, {255, U'\u00A0'}, {0, U' '},   {1, U'☺'},
+      {3, U'♥'},   {13, U'♪'},  {27, U'←'},       {127, U'⌂'},
+  };
+  for (const auto& [byte, glyph] : glyphs) EXPECT_EQ(cp437ToUnicode(byte), glyph) << int(byte);
+}
+
+TEST(Cp437, TypedCharactersWithoutACodeFindNone) {
+  EXPECT_EQ(unicodeToCp437(U'┐'), 191);
+  EXPECT_EQ(unicodeToCp437(U'β'), 225);  // the PC's sharp s doubles as beta
+  EXPECT_EQ(unicodeToCp437(U'中'), std::nullopt);
+  EXPECT_EQ(unicodeToCp437(U'€'), std::nullopt);
+  // Control-code glyphs and control characters are not typed text.
+  EXPECT_EQ(unicodeToCp437(U'☺'), std::nullopt);
+  EXPECT_EQ(unicodeToCp437(U'\r'), std::nullopt);
+}
+
+TEST(Cp437, AsciiStandInsArePrintableAndLookAlike) {
+  for (int byte = 0; byte < 256; ++byte) {
+    char standIn = cp437ToAscii(static_cast<unsigned char>(byte));
+    EXPECT_GE(standIn, ' ') << byte;
+    EXPECT_LE(standIn, '~') << byte;
+  }
+  const std::pair<unsigned char, char> standIns[] = {
+      {201, '+'}, {205, '-'}, {186, '|'}, {196, '-'}, {179, '|'}, {197, '+'}, {219, '#'},
+      {221, '#'}, {176, '#'}, {130, 'e'}, {154, 'U'}, {'A', 'A'}, {255, ' '}, {0, ' '},
+  };
+  for (const auto& [byte, standIn] : standIns) EXPECT_EQ(cp437ToAscii(byte), standIn) << int(byte);
+}
+
+}  // namespace
+}  // namespace tabulon

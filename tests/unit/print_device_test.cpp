@@ -1,0 +1,116 @@
+// The print destinations: device names against file names, the line widths of each, and the
+// printer faults, with a stand-in `lp` first on PATH.
+#include "core/print_device.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/faults.h"
+
+namespace tabulon {
+namespace {
+
+TEST(PrintDevice, DeviceNamesInEitherCase) {
+  const std::pair<const char*, PrintDeviceKind> names[] = {
+      {"lpt1:", PrintDeviceKind::FIRST_PORT}, {"LPT1:", PrintDeviceKind::FIRST_PORT},
+      {"Lpt2:", PrintDeviceKind::OTHER_PORT}, {"lpt3:", PrintDeviceKind::OTHER_PORT},
+      {"PRN", PrintDeviceKind::SPOOLER},      {"prn:", PrintDeviceKind::SPOOLER},
+      {"lpt1", PrintDeviceKind::SPOOLER},     {"lpt4:", PrintDeviceKind::FILE},
+      {"out.txt", PrintDeviceKind::FILE},     {"", PrintDeviceKind::FILE},
+  };
+  for (const auto& [name, kind] : names) EXPECT_EQ(printDeviceKind(name), kind) << name;
+}
+
+class SystemPrinter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("tabulon-print-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+    capture_ = folder_ / "printed";
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", (folder_.string() + ":" + savedPath_).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", savedPath_.c_str(), 1);
+    std::filesystem::remove_all(folder_);
+  }
+
+  void installLp(const std::string& body) {
+    std::filesystem::path lp = folder_ / "lp";
+    std::ofstream(lp) << "#!/bin/sh\n" << body << "\n";
+    chmod(lp.c_str(), 0755);
+  }
+
+  std::string printed() const {
+    std::ifstream file(capture_, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  std::filesystem::path folder_;
+  std::filesystem::path capture_;
+  std::string savedPath_;
+};
+
+TEST_F(SystemPrinter, FirstPortBreaksAtTheSetWidthOtherPortsAtEighty) {
+  installLp("cat > '" + capture_.string() + "'");
+  auto printer = openPrintDestination("LPT1:", 10);
+  printer->write("abcdefghijklmno\r\n");
+  printer->write("xyz");
+  printer->close();
+  EXPECT_EQ(printed(), "abcdefghij\r\nklmno\r\nxyz");
+
+  std::string line(85, 'p');
+  auto second = openPrintDestination("lpt2:", 10);
+  second->write(line);
+  second->close();
+  EXPECT_EQ(printed(), std::string(80, 'p') + "\r\n" + std::string(5, 'p'));
+}
+
+TEST_F(SystemPrinter, FilesTakeLinesUnbroken) {
+  std::string name = (folder_ / "out.txt").string();
+  auto file = openPrintDestination(name, 10);
+  file->write(std::string(30, 'f') + "\r\n");
+  file->close();
+  std::ifstream written(name, std::ios::binary);
+  std::stringstream text;
+  text << written.rdbuf();
+  EXPECT_EQ(text.str(), std::string(30, 'f') + "\r\n");
+}
+
+int16_t faultOfPrinting(const std::string& device) {
+  try {
+    auto printer = openPrintDestination(device, 80);
+    printer->write(std::string(100000, 'x'));  // more than a pipe holds
+    printer->close();
+  } catch (const RunFault& fault) {
+    return fault.faultCode;
+  }
+  return 0;
+}
+
+TEST_F(SystemPrinter, RefusedJobIsADeviceTimeOut) {
+  installLp("echo 'lp: Error - No default destination.' >&2; exit 1");
+  EXPECT_EQ(faultOfPrinting("lpt1:"), faultCodes::DEVICE_TIMEOUT);
+  // A spooler that takes the text and then fails is caught when the printout is closed.
+  installLp("cat > /dev/null; exit 1");
+  EXPECT_EQ(faultOfPrinting("prn"), faultCodes::DEVICE_TIMEOUT);
+}
+
+TEST_F(SystemPrinter, MissingSpoolerIsADeviceTimeOut) {
+  setenv("PATH", folder_.c_str(), 1);  // no lp anywhere
+  EXPECT_EQ(faultOfPrinting("lpt1:"), faultCodes::DEVICE_TIMEOUT);
+}
+
+}  // namespace
+}  // namespace tabulon
