@@ -156,18 +156,23 @@ std::unique_ptr<OutputFile> openSystemPrinter() {
   return std::make_unique<SpooledPrinter>(spooler, pipeEnds[1]);
 }
 
-std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth) {
-  switch (printDeviceKind(name)) {
+int deviceLineWidth(PrintDeviceKind kind, int lineWidth) {
+  switch (kind) {
     case PrintDeviceKind::FIRST_PORT:
-      return breakLinesAt(lineWidth, openSystemPrinter());
+      return lineWidth;
     case PrintDeviceKind::OTHER_PORT:
-      return breakLinesAt(OTHER_PORT_WIDTH, openSystemPrinter());
+      return OTHER_PORT_WIDTH;
     case PrintDeviceKind::SPOOLER:
-      return openSystemPrinter();
     case PrintDeviceKind::FILE:
       break;
   }
-  return createHostFile(name);
+  return 0;
+}
+
+std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth) {
+  PrintDeviceKind kind = printDeviceKind(name);
+  if (kind == PrintDeviceKind::FILE) return createHostFile(name);
+  return breakLinesAt(deviceLineWidth(kind, lineWidth), openSystemPrinter());
 }
 
 }  // namespace tabulon

@@ -25,6 +25,10 @@ PrintDeviceKind printDeviceKind(const std::string& name);
 // kept off the screen.
 std::unique_ptr<OutputFile> openSystemPrinter();
 
+// The width at which a destination of this kind breaks its lines, given the width the program
+// set; 0 where lines are taken as they come.
+int deviceLineWidth(PrintDeviceKind kind, int lineWidth);
+
 // The destination for a name, with the line breaking its kind has.
 std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth);
 

@@ -8,6 +8,7 @@
 
 #include "core/faults.h"
 #include "core/files.h"
+#include "core/print_device.h"
 
 namespace tabulon {
 
@@ -203,10 +204,10 @@ class CapturedPrint : public OutputFile {
 
 std::unique_ptr<OutputFile> FakePlatform::openPrinter(const std::string& device, int lineWidth) {
   failIfAsked();
-  if (device.size() >= 4 && (device.rfind("lpt", 0) == 0 || device.rfind("LPT", 0) == 0)) {
-    return breakLinesAt(lineWidth, std::make_unique<CapturedPrint>(printed_));
-  }
-  return breakLinesAt(lineWidth, createHostFile(pathFor(device).string()));
+  // The same destinations and line breaking as the terminal; the printer's text is captured.
+  PrintDeviceKind kind = printDeviceKind(device);
+  if (kind == PrintDeviceKind::FILE) return createHostFile(pathFor(device).string());
+  return breakLinesAt(deviceLineWidth(kind, lineWidth), std::make_unique<CapturedPrint>(printed_));
 }
 
 }  // namespace tabulon
