@@ -10,6 +10,8 @@
 #include "core/display.h"
 #include "core/platform.h"
 #include "core/prompt.h"
+#include "equations/equation_commands.h"
+#include "equations/evaluator.h"
 
 namespace tabulon {
 
@@ -22,11 +24,11 @@ struct MenuCommand {
 
 // The twenty command letters in dispatch order.
 constexpr std::array<MenuCommand, 20> COMMANDS = {{
-    {'A', nullptr},    {'B', nullptr},     {'C', nullptr},       {'D', nullptr},
-    {'E', nullptr},    {'F', nullptr},     {'G', gotoCommand},   {'H', helpCommand},
-    {'I', nullptr},    {'J', jumpCommand}, {'L', nullptr},       {'M', nullptr},
-    {'N', newCommand}, {'P', nullptr},     {'Q', quitCommand},   {'R', nullptr},
-    {'S', nullptr},    {'T', nullptr},     {'W', windowCommand}, {'Z', nullptr},
+    {'A', averageCommand},  {'B', nullptr},      {'C', computeCommand}, {'D', nullptr},
+    {'E', equationCommand}, {'F', nullptr},      {'G', gotoCommand},    {'H', helpCommand},
+    {'I', nullptr},         {'J', jumpCommand},  {'L', nullptr},        {'M', modifyCommand},
+    {'N', newCommand},      {'P', nullptr},      {'Q', quitCommand},    {'R', nullptr},
+    {'S', nullptr},         {'T', totalCommand}, {'W', windowCommand},  {'Z', nullptr},
 }};
 
 constexpr std::string_view MENU_LINE =

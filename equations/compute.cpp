@@ -1,0 +1,40 @@
+// Evaluating a cell's equation into its value, and COMPUTE: one row-major pass over the sheet.
+#include "core/display.h"
+#include "core/platform.h"
+#include "core/prompt.h"
+#include "core/sheet.h"
+#include "equations/evaluator.h"
+
+namespace tabulon {
+
+void evaluateCell(int column, int row) {
+  if (!inGrid(column, row)) return;
+  Cell& cell = cellAt(column, row);
+  // Assigned only once the whole text is evaluated: a fault leaves the old value.
+  cell.value = evaluateText(cell.text, 0.0f);
+  drawCell(column, row);
+  markComputed(column, row);
+}
+
+void computeCell(int column, int row) {
+  if (inGrid(column, row) && cellAt(column, row).isEquation()) evaluateCell(column, row);
+}
+
+void computeCommand() {
+  Platform& screen = platform();
+  clearPromptRow();
+  screen.writeText("Computing...");
+  unhighlightCursor();  // so that the cell under the cursor shows its marking too
+  // The size is taken once: nothing in the pass changes it.
+  const int16_t lastRow = maxRow;
+  const int16_t lastCol = maxCol;
+  for (int row = 1; row <= lastRow; ++row) {
+    for (int column = 1; column <= lastCol; ++column) {
+      computeCell(column, row);
+      auto key = screen.pollKey();  // any key but End is dropped
+      if (key && key->isExtended(scanCodes::END)) return;
+    }
+  }
+}
+
+}  // namespace tabulon
