@@ -53,4 +53,3 @@ BENCHMARK(BM_BaselineWrite176Texts);
 
 }  // namespace
 }  // namespace tabulon
-
