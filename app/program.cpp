@@ -123,15 +123,7 @@ void mainLoopPass() {
   if (titlesPending) drawTitles();
   showCellContents();
   highlightCursor();
-  KeyPress key;
-  for (;;) {
-    auto polled = platform().waitKey();
-    drawStatusLine();
-    if (polled) {
-      key = *polled;
-      break;
-    }
-  }
+  KeyPress key = waitKeyShowingStatus();
   if (key.extended) {
     extendedKey(key.code);
   } else {

@@ -64,16 +64,8 @@ void commandMenu() {
   screen.setAttribute(attributes::MENU);
   clearPromptRow();
   screen.writeText(MENU_LINE);
-  KeyPress key;
-  for (;;) {
-    auto polled = screen.waitKey();
-    drawStatusLine();
-    if (polled) {
-      key = *polled;
-      break;
-    }
-  }
-  const char letter = static_cast<char>(key.first() & ~0x20);
+  KeyPress key = waitKeyShowingStatus();
+  const char letter = key.capital();
   for (const MenuCommand& command : COMMANDS) {
     if (command.letter == letter) {
       if (command.run != nullptr) command.run();

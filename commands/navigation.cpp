@@ -55,17 +55,10 @@ void advanceCursor() {
   unhighlightCursor();
 }
 
-namespace {
-// The letter code of a key or answer character, lower case counting as capital.
-int capitalCode(unsigned char character) {
-  return character & ~0x20;
-}
-}  // namespace
-
 void gotoCommand() {
   std::string answer = promptAnswer("Goto: ");
   if (answer.empty()) return;
-  int column = capitalCode(static_cast<unsigned char>(answer[0])) - 64;
+  int column = columnOfLetter(static_cast<unsigned char>(answer[0]));
   // A row beyond 16 bits is clamped like any other row out of range.
   double value = numericValue(std::string_view(answer).substr(1));
   int row = 0;
@@ -79,8 +72,8 @@ void gotoCommand() {
 
 void jumpCommand() {
   KeyPress key = askKey("Enter (C)olumn, (R)ow, or (space): ");
-  int letter = capitalCode(key.first());
-  jumpDir = (letter == 'C' || letter == 'R') ? static_cast<char>(letter) : ' ';
+  char letter = key.capital();
+  jumpDir = (letter == 'C' || letter == 'R') ? letter : ' ';
 }
 
 }  // namespace tabulon

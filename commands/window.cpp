@@ -11,7 +11,7 @@ namespace tabulon {
 
 void windowCommand() {
   KeyPress key = askKey("Enter (C)olumn, (R)ow, or (space): ");
-  titleMode = static_cast<char>(key.first() & ~0x20);
+  titleMode = key.capital();
   if (titleMode != 'C' && titleMode != 'R') {
     titleMode = ' ';
     redrawCells();

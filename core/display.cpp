@@ -89,6 +89,14 @@ void drawStatusLine() {
   screen.setAttribute(attributes::NORMAL);
 }
 
+KeyPress waitKeyShowingStatus() {
+  for (;;) {
+    auto key = platform().waitKey();
+    drawStatusLine();
+    if (key) return *key;
+  }
+}
+
 void drawHeaders() {
   Platform& screen = platform();
   for (int row = winTop + 1; row <= winTop + visRows; ++row) {

@@ -2,6 +2,8 @@
 // highlight, the computed marking, the status line and the full redraw.
 #pragma once
 
+#include "core/platform.h"
+
 namespace tabulon {
 
 void showCellContents();  // row 1: the current cell's address and contents
@@ -9,6 +11,8 @@ void highlightCursor();
 void unhighlightCursor();
 void markComputed(int column, int row);
 void drawStatusLine();
+// Waits for a key, drawing the status line after every poll so that it follows the lock keys.
+KeyPress waitKeyShowingStatus();
 void drawHeaders();
 void drawCell(int column, int row);
 void redrawCells();  // every window cell; End stops it

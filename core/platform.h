@@ -60,6 +60,8 @@ struct KeyPress {
 
   // The first character as the PC delivers it: NUL for an extended key.
   unsigned char first() const { return extended ? 0 : code; }
+  // The first character with bit 5 cleared, so that a lower-case letter reads as its capital.
+  char capital() const { return static_cast<char>(first() & ~0x20); }
   bool is(unsigned char character) const { return !extended && code == character; }
   bool isExtended(unsigned char scan) const { return extended && code == scan; }
   bool operator==(const KeyPress&) const = default;

@@ -75,6 +75,12 @@ constexpr char columnLetter(int column) {
   return static_cast<char>(64 + column);
 }
 
+// The column a typed first character names, lower case counting as capital: bit 5 is cleared
+// and 64 taken off, so a character that is no letter gives a column outside 1 to 26.
+constexpr int columnOfLetter(unsigned char character) {
+  return (character & ~0x20) - 64;
+}
+
 // A row written with two digits, "01" to "50"; a larger row keeps its last two digits.
 std::string rowText(int row);
 

@@ -9,7 +9,7 @@ CellRef parseCellRef(std::string_view text) {
   CellRef cell;
   if (text.empty()) return cell;
   const auto first = static_cast<unsigned char>(text.front());
-  cell.column = static_cast<int16_t>((first & ~0x20) - 64);
+  cell.column = static_cast<int16_t>(columnOfLetter(first));
   cell.row = roundToInt16(numericValue(text.substr(1))).value_or(0);
   return cell;
 }

@@ -277,8 +277,8 @@ Screen TmuxSession::screen() const {
   return Screen(tmux({"capture-pane", "-p", "-N", "-e", "-t", "main"}), width_, height_);
 }
 
-std::string TmuxSession::format(const std::string& spec) const {
-  std::string value = tmux({"display-message", "-p", "-t", "main", spec});
+std::string TmuxSession::format(const std::string& formatString) const {
+  std::string value = tmux({"display-message", "-p", "-t", "main", formatString});
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
   return value;
 }
@@ -294,11 +294,11 @@ Screen TmuxSession::waitFor(const std::function<bool(const Screen&)>& expected, 
   }
 }
 
-bool TmuxSession::waitForFormat(const std::string& spec, const std::string& value,
+bool TmuxSession::waitForFormat(const std::string& formatString, const std::string& value,
                                 std::chrono::milliseconds limit) const {
   auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    if (format(spec) == value) return true;
+    if (format(formatString) == value) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }

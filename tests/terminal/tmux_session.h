@@ -55,7 +55,7 @@ class TmuxSession {
 
   Screen screen() const;
   // A tmux format evaluated for the pane, such as "#{window_bell_flag}".
-  std::string format(const std::string& spec) const;
+  std::string format(const std::string& formatString) const;
   bool bellRang() const { return format("#{window_bell_flag}") == "1"; }
 
   // Polls the screen until `expected` holds or `limit` has passed; returns the last capture.
@@ -63,7 +63,7 @@ class TmuxSession {
   Screen waitFor(const std::function<bool(const Screen&)>& expected, bool& satisfied,
                  std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
   // Polls a format until it reads `value`.
-  bool waitForFormat(const std::string& spec, const std::string& value,
+  bool waitForFormat(const std::string& formatString, const std::string& value,
                      std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
  private:
