@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/program.h"
+#include "core/faults.h"
 #include "core/terminal.h"
 
 int main() {
@@ -21,6 +22,11 @@ int main() {
     terminal->close();  // QUIT: the sheet stays on screen, the cursor where QUIT put it
   } catch (const tabulon::TerminalClosed&) {
     terminal->close(true);
+  } catch (const tabulon::RunFault& fault) {
+    // A fault while the error trap itself was reporting one ends the run.
+    terminal->close(true);
+    std::fprintf(stderr, "tabulon: fault %d in line %d\n", fault.faultCode, fault.faultLine);
+    return 1;
   } catch (const std::exception& problem) {
     terminal->close(true);
     std::fprintf(stderr, "tabulon: %s\n", problem.what());
