@@ -1,0 +1,41 @@
+// WINDOW titles: row 1 or column A drawn over the first window row or column.
+#include <gtest/gtest.h>
+
+#include "core/sheet.h"
+#include "tests/support/scenario.h"
+
+namespace tabulon {
+namespace {
+
+TEST(Window, TitleRowStaysOverTheFirstWindowRow) {
+  Scenario s;
+  s.runOnSheet("'Head{Enter}.A30{Enter}'Body{Enter}/Wr");
+  EXPECT_EQ(titleMode, 'R');
+  EXPECT_EQ(s.text(3, 1, 12), "01\xDDHead     ");
+  EXPECT_EQ(s.text(4, 1, 12),
+            "30\xDD"
+            "Body     ");
+
+  Scenario scrolled;  // a scroll under titles puts the cursor row second, below the title
+  scrolled.runOnSheet("'Head{Enter}/Wr.A25{Enter}");
+  EXPECT_EQ(winTop, 23);
+  EXPECT_EQ(scrolled.text(3, 1, 12), "01\xDDHead     ");
+  EXPECT_EQ(scrolled.attributeAt(4, 4), 112);
+}
+
+TEST(Window, TitleColumnAndSwitchingTitlesOff) {
+  Scenario s;
+  s.runOnSheet("'Name{Enter}/Wc.K1{Enter}");
+  EXPECT_EQ(winLeft, 9);  // K second, right of the title column
+  EXPECT_EQ(s.text(2, 3, 9), "\xDB\xDB\xDB A \xDB\xDB\xDB");
+  EXPECT_EQ(s.text(3, 4, 9), "Name     ");
+
+  Scenario off;
+  off.runOnSheet("'Name{Enter}/Wc.K1{Enter}/W ");
+  EXPECT_EQ(titleMode, ' ');
+  EXPECT_EQ(off.text(3, 4, 9), std::string(9, ' '));  // J01's own blank is back
+  EXPECT_EQ(off.text(2, 7, 1), "A");                  // the header letter stays until a full redraw
+}
+
+}  // namespace
+}  // namespace tabulon
