@@ -125,6 +125,10 @@ TEST(ComputeCommand, MakesOneRowMajorPassReadingLaterCellsFromBeforeThePass) {
   putNumber(3, 1, 4.0f);
   putEquation(1, 2, "A02+1", 0.0f);  // refers to itself
   s.continueWith("/C");
+  const RecordingFake::Write* notice = s.fake().find("Computing...");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->row, 1);
+  EXPECT_EQ(notice->column, 1);
   EXPECT_EQ(cellAt(2, 1).value, 5.0f);
   EXPECT_EQ(cellAt(1, 1).value, 2.0f);
   EXPECT_EQ(cellAt(1, 2).value, 1.0f);
@@ -324,6 +328,10 @@ TEST(ModifyCommand, FoldsTheFragmentIntoNumberCellsOnly) {
   putNumber(1, 3, 20.0f, '0');
   putEquation(1, 4, "B01", 3.0f);
   s.continueWith("/M*1.1{Enter}a1{Enter}a5{Enter}");
+  const RecordingFake::Write* notice = s.fake().find("Modifying...");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->row, 1);
+  EXPECT_EQ(notice->column, 1);
   EXPECT_EQ(cellAt(1, 1).value, 10.0f * 1.1f);
   EXPECT_EQ(cellAt(1, 2).text, "Label");
   EXPECT_TRUE(cellAt(1, 2).isLabel());

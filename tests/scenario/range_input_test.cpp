@@ -8,7 +8,7 @@
 
 #include "core/sheet.h"
 #include "edit/ranges.h"
-#include "tests/support/fake_platform.h"
+#include "tests/support/recording_fake.h"
 #include "tests/support/scenario.h"
 
 namespace tabulon {
@@ -17,43 +17,6 @@ namespace {
 constexpr std::string_view START_QUESTION = "Enter source range starting cell:";
 constexpr std::string_view END_QUESTION = "Enter source range ending cell:";
 constexpr std::string_view INCORRECT = "Incorrect range!  Press return";
-
-// The fake, also recording where each text was written and where the cursor stood at a pause,
-// since the warning is overwritten by the question that follows it.
-class RecordingFake : public FakePlatform {
- public:
-  struct Write {
-    int row, column;
-    std::string text;
-  };
-  struct Position {
-    int row, column;
-  };
-
-  void writeText(std::string_view text) override {
-    writes.push_back({screen().cursorRow(), screen().cursorColumn(), std::string(text)});
-    FakePlatform::writeText(text);
-  }
-  void pause(Pause which) override {
-    pausedAt.push_back({screen().cursorRow(), screen().cursorColumn()});
-    FakePlatform::pause(which);
-  }
-
-  int timesWritten(std::string_view text) const {
-    int count = 0;
-    for (const Write& write : writes) count += write.text == text ? 1 : 0;
-    return count;
-  }
-  const Write* find(std::string_view text) const {
-    for (const Write& write : writes) {
-      if (write.text == text) return &write;
-    }
-    return nullptr;
-  }
-
-  std::vector<Write> writes;
-  std::vector<Position> pausedAt;
-};
 
 class RangeDialogue : public ::testing::Test {
  protected:

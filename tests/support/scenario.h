@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/fake_platform.h"
+#include "tests/support/recording_fake.h"
 
 namespace tabulon {
 
@@ -25,7 +25,7 @@ class Scenario {
   // a command that was still waiting for a key when the last script ran out is abandoned.
   void continueWith(std::string_view keys);
 
-  FakePlatform& fake() { return fake_; }
+  RecordingFake& fake() { return fake_; }
   std::string row(int number) const { return fake_.row(number); }
   // Row text from `column` for `length` characters.
   std::string text(int row, int column, int length) const;
@@ -36,7 +36,7 @@ class Scenario {
   bool quit() const { return quit_; }
 
  private:
-  FakePlatform fake_;
+  RecordingFake fake_;
   bool quit_ = false;
 };
 
