@@ -18,6 +18,10 @@ void setPlatform(Platform& active) {
   activePlatform = &active;
 }
 
+void Platform::writeBlanks(int count) {
+  if (count > 0) writeText(std::string(static_cast<size_t>(count), ' '));
+}
+
 KeyPress waitForAnyKey() {
   for (;;) {
     if (auto key = platform().waitKey()) return *key;

@@ -109,7 +109,7 @@ class Platform {
   virtual int currentAttribute() const = 0;
   virtual void placeCursor(int row, int column) = 0;
   virtual void writeText(std::string_view cp437) = 0;  // stops at column 80 of the row
-  virtual void writeBlanks(int count) = 0;
+  void writeBlanks(int count);                         // a write of `count` blanks
   virtual void newLine() = 0;
   virtual void setCellAttribute(int row, int column, int attribute) = 0;  // character stays
   virtual void beep() = 0;

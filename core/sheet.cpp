@@ -3,6 +3,7 @@
 
 #include <cassert>
 
+#include "cells/formats.h"
 #include "core/platform.h"
 #include "core/prompt.h"
 
@@ -46,15 +47,6 @@ void resetSheetState() {
   printerDevice = "lpt1:";
 }
 
-namespace {
-// A whole number as the classic PRINT writes it: a blank or minus sign, digits, one blank.
-std::string printedInteger(int number) {
-  std::string text = number < 0 ? "-" : " ";
-  text += std::to_string(number < 0 ? -number : number);
-  return text + " ";
-}
-}  // namespace
-
 void applySheetSize() {
   bool cut = false;
   // A size below 1 would leave no cell to stand on; it is taken as 1.
@@ -74,8 +66,9 @@ void applySheetSize() {
   if (!cut) return;
   clearPromptRow();
   platform().beep();
-  platform().writeText("MAXIMUM MATRIX SIZE IS" + printedInteger(maxRow) + "BY" +
-                       printedInteger(maxCol));
+  // Each size as PRINT writes a number: a blank or sign, the digits, one blank.
+  platform().writeText("MAXIMUM MATRIX SIZE IS" + numberText(maxRow) + " BY" + numberText(maxCol) +
+                       " ");
   platform().pause(Pause::SIZE_MESSAGE);
 }
 

@@ -165,10 +165,6 @@ void TerminalPlatform::writeText(std::string_view cp437) {
   shadow_.write(cp437, [this](int row, int column) { drawCell(row, column); });
 }
 
-void TerminalPlatform::writeBlanks(int count) {
-  if (count > 0) writeText(std::string(static_cast<std::size_t>(count), ' '));
-}
-
 void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
   if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLS) return;
   shadow_.setCellAttribute(row, column, attribute);

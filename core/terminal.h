@@ -46,7 +46,6 @@ class TerminalPlatform : public Platform {
   int currentAttribute() const override { return shadow_.attribute(); }
   void placeCursor(int row, int column) override { shadow_.placeCursor(row, column); }
   void writeText(std::string_view cp437) override;
-  void writeBlanks(int count) override;
   void newLine() override { shadow_.newLine(); }
   void setCellAttribute(int row, int column, int attribute) override;
   void beep() override;

@@ -112,12 +112,7 @@ void FakePlatform::type(std::string_view notation) {
 }
 
 void FakePlatform::writeText(std::string_view cp437) {
-  ++textWrites_;
   screen_.write(cp437, [](int, int) {});
-}
-
-void FakePlatform::writeBlanks(int count) {
-  if (count > 0) writeText(std::string(static_cast<size_t>(count), ' '));
 }
 
 std::optional<KeyPress> FakePlatform::nextKey(bool waiting) {

@@ -39,7 +39,6 @@ class FakePlatform : public Platform {
 
   // Test controls.
   void type(std::string_view notation);  // appends to the key script
-  bool scriptEmpty() const { return script_.empty(); }
   const ScreenBuffer& screen() const { return screen_; }
   std::string row(int number) const { return screen_.rowText(number); }
   int attributeAt(int row, int column) const { return screen_.at(row, column).attribute; }
@@ -49,8 +48,6 @@ class FakePlatform : public Platform {
   void failNextFileOperation(int16_t faultCode) { pendingFailure_ = faultCode; }
   const std::filesystem::path& folder() const { return folder_; }
   const std::string& printed() const { return printed_; }
-  // Counts writes of text, so that benchmarks and tests can see how much was drawn.
-  long textWrites() const { return textWrites_; }
 
   // Platform.
   void clearScreen() override { screen_.clear(); }
@@ -58,7 +55,6 @@ class FakePlatform : public Platform {
   int currentAttribute() const override { return screen_.attribute(); }
   void placeCursor(int row, int column) override { screen_.placeCursor(row, column); }
   void writeText(std::string_view cp437) override;
-  void writeBlanks(int count) override;
   void newLine() override { screen_.newLine(); }
   void setCellAttribute(int row, int column, int attribute) override {
     screen_.setCellAttribute(row, column, attribute);
@@ -85,7 +81,6 @@ class FakePlatform : public Platform {
   ClockReading clock_{14, 5, 9, 3, 21, 1994};
   int beeps_ = 0;
   int pauses_ = 0;
-  long textWrites_ = 0;
   std::optional<int16_t> pendingFailure_;
   std::filesystem::path folder_;
   std::string printed_;
