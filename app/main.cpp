@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "core/faults.h"
-#include "core/terminal.h"
+#include "host/terminal.h"
 
 int main() {
   std::optional<tabulon::TerminalPlatform> terminal;

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "core/faults.h"
-#include "core/files.h"
-#include "core/print_device.h"
+#include "host/files.h"
+#include "host/print_device.h"
 
 namespace tabulon {
 

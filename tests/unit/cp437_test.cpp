@@ -1,5 +1,5 @@
 // The CP437 table: its glyphs, the reverse look-up of typed characters and the ASCII stand-ins.
-#include "core/cp437.h"
+#include "host/cp437.h"
 
 #include <gtest/gtest.h>
 

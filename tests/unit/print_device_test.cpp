@@ -1,6 +1,6 @@
 // The print destinations: device names against file names, the line widths of each, and the
 // printer faults, with a stand-in `lp` first on PATH.
-#include "core/print_device.h"
+#include "host/print_device.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

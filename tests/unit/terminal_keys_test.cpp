@@ -1,5 +1,5 @@
 // Key decoding of the terminal: curses key codes and typed characters to the keys the PC gives.
-#include "core/terminal_keys.h"
+#include "host/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Colour pairs for the PC palette, chosen by how many colours the terminal has.
-#include "core/terminal_colours.h"
+#include "host/terminal_colours.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

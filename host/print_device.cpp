@@ -1,5 +1,5 @@
 // The system printer as a pipe into `lp`, and the choice between printer and file.
-#include "core/print_device.h"
+#include "host/print_device.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "core/faults.h"
-#include "core/files.h"
+#include "host/files.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
 // Signal handlers of the terminal: async-signal-safe, with everything they need prepared ahead.
-#include "core/terminal_signals.h"
+#include "host/terminal_signals.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // Host files for the data file and printing to a file; errors become fault numbers.
-#include "core/files.h"
+#include "host/files.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Lock states from the console's keyboard flags or the LED brightness files.
-#include "core/lock_keys.h"
+#include "host/lock_keys.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>

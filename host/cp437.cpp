@@ -1,5 +1,5 @@
 // The 256-entry CP437 table, its ASCII stand-ins and the reverse look-up for typed characters.
-#include "core/cp437.h"
+#include "host/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Terminfo strings for leaving the terminal; the one place that includes term.h, whose
 // capability macros clash with ordinary names.
-#include "core/terminal_caps.h"
+#include "host/terminal_caps.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

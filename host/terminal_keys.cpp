@@ -1,10 +1,10 @@
 // Key decoding: the fixed curses key codes, the sequences defined here, and typed characters.
-#include "core/terminal_keys.h"
+#include "host/terminal_keys.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "core/cp437.h"
+#include "host/cp437.h"
 
 namespace tabulon {
 

@@ -1,6 +1,6 @@
 // The terminal platform: the shadow text page drawn through curses, the key wait, the resize
 // handling and the orderly hand-back of the terminal.
-#include "core/terminal.h"
+#include "host/terminal.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -18,11 +18,11 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "core/cp437.h"
-#include "core/files.h"
-#include "core/print_device.h"
-#include "core/terminal_caps.h"
-#include "core/terminal_signals.h"
+#include "host/cp437.h"
+#include "host/files.h"
+#include "host/print_device.h"
+#include "host/terminal_caps.h"
+#include "host/terminal_signals.h"
 
 namespace tabulon {
 

@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/lock_keys.h"
 #include "core/platform.h"
 #include "core/screen_buffer.h"
-#include "core/terminal_colours.h"
-#include "core/terminal_keys.h"
+#include "host/lock_keys.h"
+#include "host/terminal_colours.h"
+#include "host/terminal_keys.h"
 
 namespace tabulon {
 
