@@ -4,12 +4,14 @@
 #include <array>
 #include <string_view>
 
+#include "cells/format_command.h"
 #include "commands/navigation.h"
 #include "commands/session.h"
 #include "commands/window.h"
 #include "core/display.h"
 #include "core/platform.h"
 #include "core/prompt.h"
+#include "edit/edit_commands.h"
 #include "equations/equation_commands.h"
 #include "equations/evaluator.h"
 
@@ -24,11 +26,11 @@ struct MenuCommand {
 
 // The twenty command letters in dispatch order.
 constexpr std::array<MenuCommand, 20> COMMANDS = {{
-    {'A', averageCommand},  {'B', nullptr},      {'C', computeCommand}, {'D', nullptr},
-    {'E', equationCommand}, {'F', nullptr},      {'G', gotoCommand},    {'H', helpCommand},
-    {'I', nullptr},         {'J', jumpCommand},  {'L', nullptr},        {'M', modifyCommand},
-    {'N', newCommand},      {'P', nullptr},      {'Q', quitCommand},    {'R', nullptr},
-    {'S', nullptr},         {'T', totalCommand}, {'W', windowCommand},  {'Z', nullptr},
+    {'A', averageCommand},  {'B', blankCommand},  {'C', computeCommand}, {'D', deleteCommand},
+    {'E', equationCommand}, {'F', formatCommand}, {'G', gotoCommand},    {'H', helpCommand},
+    {'I', insertCommand},   {'J', jumpCommand},   {'L', nullptr},        {'M', modifyCommand},
+    {'N', newCommand},      {'P', nullptr},       {'Q', quitCommand},    {'R', replicateCommand},
+    {'S', nullptr},         {'T', totalCommand},  {'W', windowCommand},  {'Z', nullptr},
 }};
 
 constexpr std::string_view MENU_LINE =

@@ -1,5 +1,6 @@
 // Cell and range input: the typed form of a cell address and the range dialogue, with its
-// results shared by the commands that act on a range.
+// results shared by the commands that act on a range; and the rewriting of the references inside
+// an equation that REPLICATE, INSERT and DELETE share.
 #pragma once
 
 #include <cstdint>
@@ -45,5 +46,12 @@ void askEndCell();
 // Takes cellAnswer as the ending cell (empty: the current cell; CANCEL_CHAR: refused), asking
 // again after a cell outside the sheet, and refuses a range that ends above or left of its start.
 void parseEndCell();
+
+// Rewrites the references inside the equation of cell (column, row) in place: every character from
+// lowLetter to lastColLetter is a reference letter and gets colShift added to its code; its row,
+// read from the two characters after it, gets rowShift added when it lies from rowFloor to
+// maxRow. The text keeps its length; value and format are never touched; cells that hold no
+// equation are left alone. A letter or row shifted off the sheet is written all the same.
+void shiftReferences(int column, int row, char lowLetter, int rowFloor, int colShift, int rowShift);
 
 }  // namespace tabulon
