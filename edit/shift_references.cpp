@@ -16,12 +16,9 @@ bool isDigit(char ch) {
   return ch >= '0' && ch <= '9';
 }
 
-// The row a reference names: the number its two row characters begin with (fewer where the text
-// ends sooner), or 0 when they begin with none. Two digits are the stored form and the fast path.
+// The row a reference names when its row characters are not two digits: the number they begin
+// with (fewer characters where the text ends sooner), or 0 when they begin with none.
 double referencedRow(std::string_view rowChars) {
-  if (rowChars.size() == 2 && isDigit(rowChars[0]) && isDigit(rowChars[1])) {
-    return (rowChars[0] - '0') * 10 + (rowChars[1] - '0');
-  }
   // A decimal number only: the & of another base begins none.
   if (!rowChars.empty() && rowChars[0] == '&') return 0.0;
   return numericValue(rowChars);
@@ -49,6 +46,7 @@ void shiftReferences(int column, int row, char lowLetter, int rowFloor, int colS
   const auto high = static_cast<unsigned char>(lastColLetter);
   if (high < low) return;  // no letter can be touched
   const unsigned span = high - low;
+  const int lastRow = maxRow;
   char* const chars = text.data();
   const size_t length = text.size();
   size_t p = 0;
@@ -61,11 +59,17 @@ void shiftReferences(int column, int row, char lowLetter, int rowFloor, int colS
     // The new code wraps within the 8-bit character set, whatever the shift.
     if (colShift != 0) chars[p] = static_cast<char>(static_cast<unsigned char>(ch + colShift));
     if (rowShift != 0) {
-      const size_t room = length - p - 1 < 2 ? length - p - 1 : 2;
-      const double n = referencedRow(std::string_view(chars + p + 1, room));
-      // Only a whole row can lie from rowFloor (at least 1) to maxRow within two characters.
-      if (n >= rowFloor && n <= maxRow) {
-        writeRowText(chars + p + 1, room, static_cast<int>(n) + rowShift);
+      if (p + 2 < length && isDigit(chars[p + 1]) && isDigit(chars[p + 2])) {
+        // The stored form: two row digits.
+        const int n = (chars[p + 1] - '0') * 10 + (chars[p + 2] - '0');
+        if (n >= rowFloor && n <= lastRow) writeRowText(chars + p + 1, 2, n + rowShift);
+      } else {
+        const size_t room = length - p - 1 < 2 ? length - p - 1 : 2;
+        const double n = referencedRow(std::string_view(chars + p + 1, room));
+        // Only a whole row can lie from rowFloor (at least 1) to maxRow within two characters.
+        if (n >= rowFloor && n <= lastRow) {
+          writeRowText(chars + p + 1, room, static_cast<int>(n) + rowShift);
+        }
       }
     }
     p += 3;

@@ -77,9 +77,19 @@ constexpr std::array<CharClass, 256> CHAR_CLASSES = [] {
   return classes;
 }();
 
+constexpr std::array<bool, 256> NUMBER_CHAR_TABLE = [] {
+  std::array<bool, 256> table{};
+  for (char ch : NUMBER_CHARS) table[static_cast<unsigned char>(ch)] = true;
+  return table;
+}();
+
 bool isNumberChar(char ch) {
-  return NUMBER_CHARS.find(ch) != std::string_view::npos;
+  return NUMBER_CHAR_TABLE[static_cast<unsigned char>(ch)];
 }
+
+// Digits a run may have to be read as a whole number directly: every such number is exact in
+// single precision, so the result is the one parseNumber gives.
+constexpr size_t EXACT_DIGITS = 7;
 
 // The row named by the one or two characters after a reference letter, when they are not plain
 // digits: blanks, a sign or a point ("A 5", "A-5", "A.5"), read as a number and rounded.
@@ -123,9 +133,18 @@ float referencedValue(int column, int row) {
 
 void readNumber(Evaluation& e) {
   const std::string_view text = e.text;
-  size_t end = e.pos + 1;
-  while (end < text.size() && isNumberChar(text[end])) ++end;
-  e.operand = parseNumber(text.substr(e.pos, end - e.pos));
+  size_t end = e.pos;
+  int whole = 0;
+  while (end < text.size() && isDigit(text[end]) && end - e.pos < EXACT_DIGITS) {
+    whole = whole * 10 + (text[end] - '0');
+    ++end;
+  }
+  if (end > e.pos && (end == text.size() || !isNumberChar(text[end]))) {
+    e.operand = static_cast<float>(whole);  // a plain whole number, such as a shifted row
+  } else {
+    while (end < text.size() && isNumberChar(text[end])) ++end;
+    e.operand = parseNumber(text.substr(e.pos, end - e.pos));
+  }
   e.pos = end - 1;
 }
 
