@@ -89,6 +89,19 @@ TEST_F(EvaluatorTest, RowsOutsideTheGridReadZeroAndColumnsBeyondTheSheetReadTheG
   for (const auto& c : cases) EXPECT_EQ(evaluateText(c.text, 0.0f), c.result) << c.text;
 }
 
+TEST_F(EvaluatorTest, ReadsWholeNumbersOfEveryLengthAsParseNumberDoes) {
+  const EvaluateCase cases[] = {
+      {"01", 1.0f},
+      {"9999999+1", 10000000.0f},       // seven digits
+      {"16777217", 16777216.0f},        // eight digits round to single precision
+      {"00000016777217", 16777216.0f},  // leading zeros beyond seven digits
+      {"1234567.5", 1234567.5f},        // a point continues the number
+      {"12 1/2", 12.5f},                // so do a blank and a "/"
+      {"7)", 7.0f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(evaluateText(c.text, 0.0f), c.result) << c.text;
+}
+
 TEST_F(EvaluatorTest, RoundsEveryStepToSinglePrecision) {
   // In wider arithmetic 16777216 + 1 - 16777216 is 1; in single precision the sum rounds to
   // 16777216 before the subtraction.
