@@ -37,6 +37,19 @@ TEST(TerminalLifecycle, TooSmallATerminalShowsOnlyARequestAndKeepsTheKeys) {
   back = expectText(session, 25, 1, "[/]=Menu");
 }
 
+TEST(TerminalLifecycle, StaleSizeVariablesDoNotOverrideTheRealSize) {
+  TmuxSession session(tabulonCommand("xterm-256color", "COLUMNS=132 LINES=50"));
+  enterGrid(session);  // the status line is on row 25 of the real terminal
+}
+
+TEST(TerminalLifecycle, ATerminalThatCannotPlaceItsCursorIsRefused) {
+  TmuxSession session("env -u LC_ALL TERM=dumb LANG=C.UTF-8 " + quoted(TABULON_EXECUTABLE) +
+                      "; echo \"EXITED $?\"; exec sleep 600");
+  Screen screen = expectText(session, 2, 1, "EXITED 1");
+  EXPECT_EQ(screen.row(1).rfind("tabulon: the terminal type dumb cannot place the cursor", 0), 0u)
+      << screen.dump();
+}
+
 // Runs the program from a shell that reports, once it ends, whether the terminal modes are those
 // from before and the exit status. The program's pid goes to a file.
 class HandBack : public ::testing::Test {
