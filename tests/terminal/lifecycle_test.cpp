@@ -38,7 +38,7 @@ TEST(TerminalLifecycle, TooSmallATerminalShowsOnlyARequestAndKeepsTheKeys) {
 }
 
 TEST(TerminalLifecycle, StaleSizeVariablesDoNotOverrideTheRealSize) {
-  TmuxSession session(tabulonCommand("xterm-256color", "COLUMNS=132 LINES=50"));
+  TmuxSession session(tabulonCommand("xterm-256color", "COLUMNS=60 LINES=20"));
   enterGrid(session);  // the status line is on row 25 of the real terminal
 }
 
