@@ -82,7 +82,7 @@ class TerminalPlatform : public Platform {
   bool bellPending_ = false;     // one bell per screen update, however many beeps
   termios savedModes_{};
   bool haveSavedModes_ = false;
-  struct Curses;  // the curses screen and the pad keys are read through
+  struct Curses;  // the curses screen, and a pad that keeps the keypad in application mode
   std::unique_ptr<Curses> curses_;
   std::chrono::steady_clock::time_point lastFlush_{};
   std::chrono::steady_clock::time_point lastEndPoll_{};
