@@ -18,10 +18,11 @@ int main() {
   }
   tabulon::setPlatform(*terminal);
   try {
-    tabulon::runProgram();
-    terminal->close();  // QUIT: the sheet stays on screen, the cursor where QUIT put it
-  } catch (const tabulon::TerminalClosed&) {
-    terminal->close(true);
+    tabulon::ProgramEnd end = tabulon::runProgram();
+    // After QUIT the sheet stays on screen with the cursor where QUIT put it; after a signal or a
+    // hang-up the shell goes on below the sheet.
+    terminal->close(end.cause != tabulon::ProgramEnd::Cause::QUIT);
+    return end.exitStatus();
   } catch (const tabulon::RunFault& fault) {
     // A fault while the error trap itself was reporting one ends the run.
     terminal->close(true);

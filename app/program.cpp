@@ -1,6 +1,7 @@
 // Start-up with its title box, and the main key loop that drives every command.
 #include "app/program.h"
 
+#include <csignal>
 #include <string>
 
 #include "cells/entry.h"
@@ -86,6 +87,9 @@ void extendedKey(unsigned char scan) {
     case scanCodes::PAGE_UP:
       moveCursorTo(winTop - 21, winLeft + 1);
       break;
+    case scanCodes::UNMAPPED:
+      platform().beep();  // a typed character with no CP437 code, refused like any other
+      break;
     default:
       break;  // other extended keys are ignored without a sound
   }
@@ -117,6 +121,20 @@ void characterKey(unsigned char character) {
       platform().beep();
       break;
   }
+}
+
+// The one place where a run ends by an end signal or a hang-up. The terminal is still open and the
+// sheet is as the last command left it; program entry hands the terminal back after this.
+ProgramEnd endedBy(const EndRequest& request) {
+  switch (request.cause) {
+    case EndRequest::Cause::QUIT_KEY:
+      return {ProgramEnd::Cause::QUIT, 0};
+    case EndRequest::Cause::SIGNAL:
+      return {ProgramEnd::Cause::SIGNAL, request.signalNumber};
+    case EndRequest::Cause::HANG_UP:
+      break;
+  }
+  return {ProgramEnd::Cause::HANG_UP, 0};
 }
 
 void mainLoopPass() {
@@ -153,7 +171,19 @@ void mainLoop() {
   }
 }
 
-void runProgram() {
+int ProgramEnd::exitStatus() const {
+  switch (cause) {
+    case Cause::QUIT:
+      return 0;
+    case Cause::SIGNAL:
+      return 128 + signalNumber;
+    case Cause::HANG_UP:
+      break;
+  }
+  return 128 + SIGHUP;
+}
+
+ProgramEnd runProgram() {
   for (;;) {
     try {
       startUp();
@@ -161,7 +191,9 @@ void runProgram() {
     } catch (const RestartRequested&) {
       continue;
     } catch (const QuitRequested&) {
-      return;
+      return {ProgramEnd::Cause::QUIT, 0};
+    } catch (const EndRequest& request) {
+      return endedBy(request);
     }
   }
 }

@@ -3,8 +3,18 @@
 
 namespace tabulon {
 
-// Runs the title box, start-up and the main loop until QUIT; NEW starts over inside.
-void runProgram();
+// How a run of the program ended, for program entry to act on.
+struct ProgramEnd {
+  enum class Cause { QUIT, SIGNAL, HANG_UP } cause = Cause::QUIT;
+  int signalNumber = 0;  // for SIGNAL
+
+  // 0 after QUIT; 128 plus the signal's number after a signal, and after a hang-up as for SIGHUP.
+  int exitStatus() const;
+};
+
+// Runs the title box, start-up and the main loop until QUIT, an end signal or a hang-up; NEW
+// starts over inside.
+ProgramEnd runProgram();
 
 // The start-up steps from the title box to the empty grid.
 void startUp();

@@ -90,10 +90,11 @@ void drawStatusLine() {
 }
 
 KeyPress waitKeyShowingStatus() {
+  // The status line goes out with the screen update of the wait, and again whenever the wait
+  // returns without a key because what it shows may have changed.
   for (;;) {
-    auto key = platform().waitKey();
     drawStatusLine();
-    if (key) return *key;
+    if (auto key = platform().waitKey()) return *key;
   }
 }
 

@@ -115,10 +115,15 @@ class Platform {
   virtual void beep() = 0;
   virtual void pause(Pause which) = 0;
 
-  // Keyboard.
-  virtual std::optional<KeyPress> pollKey() = 0;  // returns at once
-  // Waits a short while for a key; returns nullopt when none came, so that the caller can
-  // refresh the status line. Never spins.
+  // Keyboard. Keys typed ahead are never lost: a key read by a poll waits, in order, for the
+  // next waitKey; only End is taken by a poll.
+  //
+  // During long work: returns at once, End when it was typed since the last look, else nothing.
+  // It may look at the keyboard less often than it is called (at most every millisecond or so).
+  virtual std::optional<KeyPress> pollKey() = 0;
+  // Brings the screen up to date and blocks until a key comes; returns nullopt early when what
+  // the status line shows may have changed (a lock state, the terminal's size), so that the
+  // caller can draw it again. Never spins.
   virtual std::optional<KeyPress> waitKey() = 0;
   virtual LockStates lockStates() = 0;
 
@@ -129,6 +134,14 @@ class Platform {
   virtual std::unique_ptr<OutputFile> createFile(const std::string& name) = 0;
   virtual std::unique_ptr<InputFile> openFile(const std::string& name) = 0;
   virtual std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) = 0;
+};
+
+// Thrown out of a key wait or poll when the run has to end now: the quit key of a terminal too
+// small for the sheet, an end signal (INT, TERM, HUP, QUIT), or a terminal that went away. It is
+// no RunFault and no std::exception, so that only program entry catches it.
+struct EndRequest {
+  enum class Cause { QUIT_KEY, SIGNAL, HANG_UP } cause = Cause::QUIT_KEY;
+  int signalNumber = 0;  // for SIGNAL
 };
 
 // The active platform, chosen once at program entry.

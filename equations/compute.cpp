@@ -31,7 +31,7 @@ void computeCommand() {
   for (int row = 1; row <= lastRow; ++row) {
     for (int column = 1; column <= lastCol; ++column) {
       computeCell(column, row);
-      auto key = screen.pollKey();  // any key but End is dropped
+      auto key = screen.pollKey();  // other keys wait for the main loop
       if (key && key->isExtended(scanCodes::END)) return;
     }
   }

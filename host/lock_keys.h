@@ -17,6 +17,8 @@ class LockKeyReader {
   LockKeyReader& operator=(const LockKeyReader&) = delete;
 
   LockStates read() const;
+  // False inside a terminal emulator, tmux or ssh, where both states read as off.
+  bool canRead() const { return console_ || !capsLeds_.empty() || !numLeds_.empty(); }
 
  private:
   bool console_ = false;

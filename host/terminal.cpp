@@ -3,7 +3,7 @@
 #include "host/terminal.h"
 
 #include <langinfo.h>
-#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <ctime>
 #include <cwchar>
 #include <thread>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -28,20 +29,53 @@ namespace tabulon {
 
 namespace {
 
-constexpr int KEY_WAIT_MILLISECONDS = 100;
 // During long work the screen is brought up to date at most this often.
 constexpr auto FLUSH_INTERVAL = std::chrono::milliseconds(50);
-constexpr int ESCAPE_DELAY_MILLISECONDS = 25;
+// During long work the keyboard is looked at for End at most this often: a look costs a system
+// call, many times the work on one cell.
+constexpr auto END_POLL_INTERVAL = std::chrono::milliseconds(1);
+// Where the lock states can be read, a waiting program looks at them this often.
+constexpr auto LOCK_CHECK_INTERVAL = std::chrono::milliseconds(250);
+// The sheet needs 80 columns and 24 rows; the 25th holds the status line.
+constexpr int LEAST_ROWS = SCREEN_ROWS - 1;
 constexpr const char* TOO_SMALL_MESSAGE =
-    "Tabulon needs at least 80x25 - please enlarge the terminal";
-// A key wait that keeps failing at once, without a signal, is a terminal that went away.
-constexpr int INSTANT_FAILURES_FOR_HANG_UP = 50;
-constexpr auto INSTANT = std::chrono::milliseconds(5);
+    "Tabulon needs a terminal of at least 80x24. Please enlarge it, or press Ctrl+C to quit.";
+constexpr KeyPress QUIT_KEY{false, 3};  // Ctrl+C, which arrives as a byte in raw mode
+constexpr KeyPress END_KEY{true, scanCodes::END};
 
 void writeToTerminal(const std::string& bytes) {
   if (bytes.empty()) return;
   ssize_t ignored = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
   (void)ignored;
+}
+
+// The text broken into lines of at most `width` characters at blanks (a longer word is cut).
+std::vector<std::string> wrapped(std::string_view text, int width) {
+  auto room = static_cast<std::size_t>(std::max(width, 1));
+  std::vector<std::string> lines;
+  std::string line;
+  auto add = [&](std::string_view piece) {
+    if (line.empty()) {
+      line = piece;
+    } else if (line.size() + 1 + piece.size() <= room) {
+      line += ' ';
+      line += piece;
+    } else {
+      lines.push_back(line);
+      line = piece;
+    }
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.find(' ', at), text.size());
+    for (std::string_view word = text.substr(at, end - at); !word.empty();) {
+      add(word.substr(0, room));
+      word.remove_prefix(std::min(room, word.size()));
+    }
+    at = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 bool codesetIs(std::initializer_list<const char*> names) {
@@ -70,33 +104,47 @@ struct TerminalPlatform::Curses {
   WINDOW* input = nullptr;
 };
 
-TerminalPlatform::TerminalPlatform() : curses_(std::make_unique<Curses>()) {
+TerminalPlatform::TerminalPlatform() : input_(STDIN_FILENO), curses_(std::make_unique<Curses>()) {
   utf8_ = chooseCharacterLocale();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw TerminalUnavailable("standard input and output must be a terminal");
   }
   haveSavedModes_ = tcgetattr(STDIN_FILENO, &savedModes_) == 0;
   terminalSignals::watchForEndRequests();
+  // The real size, even where stale COLUMNS and LINES are exported: use_env(FALSE) alone would
+  // take the size from terminfo.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   curses_->screen = newterm(nullptr, stdout, stdin);
+  const char* type = std::getenv("TERM");
+  std::string typeName = type ? type : "(TERM is not set)";
   if (curses_->screen == nullptr) {
     terminalSignals::stopWatching();
-    const char* type = std::getenv("TERM");
-    throw TerminalUnavailable(std::string("cannot use the terminal type ") +
-                              (type ? type : "(TERM is not set)"));
+    throw TerminalUnavailable("cannot use the terminal type " + typeName);
   }
   set_term(curses_->screen);
+  if (!canPlaceCursor()) {
+    endwin();
+    delscreen(curses_->screen);
+    curses_->screen = nullptr;
+    terminalSignals::stopWatching();
+    throw TerminalUnavailable("the terminal type " + typeName + " cannot place the cursor");
+  }
   open_ = true;
   raw();
   noecho();
   nonl();
-  set_escdelay(ESCAPE_DELAY_MILLISECONDS);
+  // Keys are read here, not by curses: curses must not hold an update back for typed-ahead input.
+  typeahead(-1);
   intrflush(stdscr, FALSE);
   scrollok(stdscr, FALSE);
   curses_->input = newpad(1, 1);
   keypad(curses_->input, TRUE);
   meta(curses_->input, TRUE);
   colours_.start();
-  keys_.learnSequences();
+  input_.decoder().learnTerminfoKeys();
+  input_.decoder().setUtf8(utf8_);
+  input_.decoder().setEscapeDelay(escapeDelayFrom(std::getenv("ESCDELAY")));
   for (int byte = 0; byte < 256; ++byte) {
     auto character = static_cast<unsigned char>(byte);
     wchar_t glyph = static_cast<wchar_t>(cp437ToUnicode(character));
@@ -118,18 +166,18 @@ TerminalPlatform::~TerminalPlatform() {
   close(true);
 }
 
-void TerminalPlatform::close(bool atBottom) {
+void TerminalPlatform::close(bool belowSheet) {
   if (!open_) return;
-  if (!atBottom) flush();
+  if (!belowSheet) flush();
   open_ = false;
-  int lastRow = LINES - 1;
+  int lastRow = (tooSmall_ ? LINES : shownRows_) - 1;
   endwin();
   // Curses ends by leaving the alternate screen, which puts the cursor back where it stood at
-  // the start: move it where the program had it, or to the last row.
-  if (atBottom || tooSmall_) {
-    writeToTerminal(cursorMoveBytes(lastRow, 0));
+  // the start: move it where the program had it, or to a fresh line below the last row.
+  if (belowSheet || tooSmall_) {
+    writeToTerminal(cursorMoveBytes(lastRow, 0) + "\r\n");
   } else {
-    writeToTerminal(cursorMoveBytes(std::min(shadow_.cursorRow(), SCREEN_ROWS) - 1,
+    writeToTerminal(cursorMoveBytes(std::min(shadow_.cursorRow(), shownRows_) - 1,
                                     std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1));
   }
   delwin(curses_->input);
@@ -140,7 +188,7 @@ void TerminalPlatform::close(bool atBottom) {
 }
 
 void TerminalPlatform::drawCell(int row, int column) {
-  if (!open_ || tooSmall_) return;
+  if (!open_ || tooSmall_ || row > shownRows_) return;
   const ScreenCell& cell = shadow_.at(row, column);
   CursesLook look = colours_.look(cell.attribute);
   wchar_t text[2] = {glyphs_[cell.character], L'\0'};
@@ -172,20 +220,27 @@ void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
 }
 
 void TerminalPlatform::beep() {
-  if (open_) ::beep();
+  if (open_) bellPending_ = true;
+}
+
+void TerminalPlatform::ringBell() {
+  if (!open_ || !bellPending_) return;
+  bellPending_ = false;
+  ::beep();
 }
 
 void TerminalPlatform::pause(Pause which) {
   flush();
   auto length = which == Pause::SIZE_MESSAGE ? std::chrono::milliseconds(400)
                                              : std::chrono::milliseconds(300);
+  ringBell();
   std::this_thread::sleep_for(length);
 }
 
 void TerminalPlatform::flush() {
   if (!open_) return;
   if (!tooSmall_) {
-    wmove(stdscr, std::min(shadow_.cursorRow(), SCREEN_ROWS) - 1,
+    wmove(stdscr, std::min(shadow_.cursorRow(), shownRows_) - 1,
           std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1);
   }
   wrefresh(stdscr);
@@ -197,12 +252,17 @@ void TerminalPlatform::flushNowAndThen() {
 }
 
 void TerminalPlatform::followTerminalSize() {
-  tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
+  tooSmall_ = LINES < LEAST_ROWS || COLS < SCREEN_COLS;
+  shownRows_ = std::min(LINES, SCREEN_ROWS);
   werase(stdscr);
   if (tooSmall_) {
     CursesLook normal = colours_.look(attributes::NORMAL);
     wattr_set(stdscr, static_cast<attr_t>(normal.attributes), normal.pair, nullptr);
-    mvwaddnstr(stdscr, 0, 0, TOO_SMALL_MESSAGE, COLS);
+    int row = 0;
+    for (const std::string& line : wrapped(TOO_SMALL_MESSAGE, COLS)) {
+      if (row >= LINES) break;
+      mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
+    }
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
   } else {
     repaintAll();
@@ -210,57 +270,79 @@ void TerminalPlatform::followTerminalSize() {
   clearok(stdscr, TRUE);  // a full repaint, whatever the terminal shows now
 }
 
-void TerminalPlatform::checkStillOpen() const {
-  if (terminalSignals::endRequested()) throw TerminalClosed{};
+void TerminalPlatform::followResize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  followTerminalSize();
+  flush();
 }
 
-bool TerminalPlatform::inputWaiting() const {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  // A hang-up or error counts as waiting input: the read that follows finds out.
-  return poll(&input, 1, 0) > 0 && input.revents != 0;
+LockStates TerminalPlatform::lockStates() {
+  shownLocks_ = locks_.read();
+  return shownLocks_;
 }
 
-std::optional<KeyPress> TerminalPlatform::readKey(int timeoutMilliseconds) {
-  if (!open_) return std::nullopt;
-  wtimeout(curses_->input, timeoutMilliseconds);
-  wint_t input = 0;
-  errno = 0;
-  auto started = std::chrono::steady_clock::now();
-  int status = wget_wch(curses_->input, &input);
-  if (status == ERR) {
-    int error = errno;
-    inputMayBeHeld_ = false;
-    checkStillOpen();
-    if (error == EIO || error == ENXIO || !isatty(STDIN_FILENO)) throw TerminalClosed{};
-    bool instant = timeoutMilliseconds > 0 && std::chrono::steady_clock::now() - started < INSTANT;
-    instantFailures_ = instant ? instantFailures_ + 1 : 0;
-    if (instantFailures_ >= INSTANT_FAILURES_FOR_HANG_UP) throw TerminalClosed{};
-    return std::nullopt;
-  }
-  instantFailures_ = 0;
-  inputMayBeHeld_ = true;
-  if (status == KEY_CODE_YES && input == KEY_RESIZE) {
-    followTerminalSize();
-    flush();
-    return std::nullopt;
-  }
-  if (tooSmall_) return std::nullopt;  // keys typed while the sheet cannot be shown are dropped
-  return keys_.decode(status, input, utf8_);
+// The next key for the sheet. While the terminal is too small for it, keys wait, but for the
+// quit key, which ends the run as QUIT does.
+std::optional<KeyPress> TerminalPlatform::nextKeyForSheet() {
+  if (!tooSmall_) return input_.takeKey();
+  if (input_.take(QUIT_KEY)) throw EndRequest{EndRequest::Cause::QUIT_KEY, 0};
+  return std::nullopt;
 }
 
 std::optional<KeyPress> TerminalPlatform::waitKey() {
-  checkStillOpen();
+  checkEndSignal();
+  if (!open_) return std::nullopt;
+  using Wake = TerminalInput::Wake;
+  using Clock = TerminalInput::Clock;
+  // Keys typed ahead are answered before the screen is brought up to date.
+  if (auto key = nextKeyForSheet()) return key;
+  if (input_.readWaiting() == Wake::RESIZE) {
+    followResize();
+    return std::nullopt;
+  }
+  if (auto key = nextKeyForSheet()) return key;
   flush();
-  return readKey(KEY_WAIT_MILLISECONDS);
+  ringBell();
+  auto lockCheck = Clock::now() + LOCK_CHECK_INTERVAL;
+  for (;;) {
+    // Asleep until a key, a resize or a signal comes; awake now and then only to decide held
+    // bytes (a lone Esc) or to look at lock states that can be read.
+    std::optional<Clock::time_point> wakeAt = input_.decisionTime();
+    if (locks_.canRead()) wakeAt = std::min(wakeAt.value_or(lockCheck), lockCheck);
+    std::optional<std::chrono::milliseconds> limit;
+    if (wakeAt) {
+      limit = std::max(std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - Clock::now()),
+                       std::chrono::milliseconds(0));
+    }
+    if (input_.wait(limit) == Wake::RESIZE) {
+      followResize();
+      return std::nullopt;
+    }
+    if (auto key = nextKeyForSheet()) return key;
+    if (locks_.canRead() && Clock::now() >= lockCheck) {
+      LockStates now = locks_.read();
+      if (now.capsLock != shownLocks_.capsLock || now.numLock != shownLocks_.numLock) {
+        return std::nullopt;
+      }
+      lockCheck = Clock::now() + LOCK_CHECK_INTERVAL;
+    }
+  }
 }
 
 std::optional<KeyPress> TerminalPlatform::pollKey() {
-  checkStillOpen();
+  checkEndSignal();
   std::optional<KeyPress> key;
-  // Asking curses directly would refresh nothing (keys come through a pad) but costs a timed
-  // wait; a poll of the input is cheaper, and curses is asked only when it may hold typed-ahead
-  // bytes itself.
-  if (inputMayBeHeld_ || inputWaiting()) key = readKey(0);
+  auto now = std::chrono::steady_clock::now();
+  if (open_ && now - lastEndPoll_ >= END_POLL_INTERVAL) {
+    lastEndPoll_ = now;
+    if (input_.readWaiting() == TerminalInput::Wake::RESIZE) followResize();
+    if (tooSmall_ && input_.take(QUIT_KEY)) throw EndRequest{EndRequest::Cause::QUIT_KEY, 0};
+    // Only End is taken here; every other key stays queued for the next wait.
+    if (input_.take(END_KEY)) key = END_KEY;
+  }
   flushNowAndThen();
   return key;
 }

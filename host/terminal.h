@@ -14,14 +14,9 @@
 #include "core/screen_buffer.h"
 #include "host/lock_keys.h"
 #include "host/terminal_colours.h"
-#include "host/terminal_keys.h"
+#include "host/terminal_input.h"
 
 namespace tabulon {
-
-// Thrown out of the key wait when the program has to end now: INT, TERM or HUP arrived, or the
-// terminal hung up. It is no RunFault and no std::exception, so that nothing but the program entry
-// catches it; the entry then closes the terminal.
-struct TerminalClosed {};
 
 // The terminal could not be set up (no terminal, unknown TERM).
 struct TerminalUnavailable : std::runtime_error {
@@ -36,9 +31,9 @@ class TerminalPlatform : public Platform {
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
   // Hands the terminal back. The sheet stays on screen with the cursor where the program last
-  // put it, as after QUIT; after a signal or hang-up pass `atBottom` to leave the cursor on the
-  // last row instead. Safe to call more than once.
-  void close(bool atBottom = false);
+  // put it, as after QUIT; after a signal or hang-up pass `belowSheet` to let the shell go on
+  // from a fresh line below the sheet instead. Safe to call more than once.
+  void close(bool belowSheet = false);
 
   // Text console.
   void clearScreen() override;
@@ -54,7 +49,7 @@ class TerminalPlatform : public Platform {
   // Keyboard.
   std::optional<KeyPress> pollKey() override;
   std::optional<KeyPress> waitKey() override;
-  LockStates lockStates() override { return locks_.read(); }
+  LockStates lockStates() override;
 
   // Clock.
   ClockReading clock() override;
@@ -69,26 +64,28 @@ class TerminalPlatform : public Platform {
   void repaintAll();
   void flush();
   void flushNowAndThen();
-  void checkStillOpen() const;
-  std::optional<KeyPress> readKey(int timeoutMilliseconds);
   void followTerminalSize();
-  bool inputWaiting() const;
+  void followResize();
+  std::optional<KeyPress> nextKeyForSheet();
+  void ringBell();
 
   ScreenBuffer shadow_;
   TerminalColours colours_;
-  KeyDecoder keys_;
+  TerminalInput input_;
   LockKeyReader locks_;
+  LockStates shownLocks_;
   wchar_t glyphs_[256] = {};
   bool utf8_ = false;
   bool open_ = false;
   bool tooSmall_ = false;
-  bool inputMayBeHeld_ = false;  // curses may hold bytes of keys typed ahead
-  int instantFailures_ = 0;
+  int shownRows_ = SCREEN_ROWS;  // 24 on a terminal of 24 rows: no status line
+  bool bellPending_ = false;     // one bell per screen update, however many beeps
   termios savedModes_{};
   bool haveSavedModes_ = false;
-  struct Curses;  // the curses screen and the pad keys are read through
+  struct Curses;  // the curses screen, and a pad that keeps the keypad in application mode
   std::unique_ptr<Curses> curses_;
   std::chrono::steady_clock::time_point lastFlush_{};
+  std::chrono::steady_clock::time_point lastEndPoll_{};
 };
 
 }  // namespace tabulon

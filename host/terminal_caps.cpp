@@ -39,6 +39,10 @@ std::string terminalResetBytes() {
          withoutPadding(cursor_normal) + "\r\n";
 }
 
+bool canPlaceCursor() {
+  return isCapability(cursor_address);
+}
+
 std::string cursorMoveBytes(int row, int column) {
   if (!isCapability(cursor_address)) return {};
   return withoutPadding(tiparm(cursor_address, row, column));

@@ -10,6 +10,9 @@ namespace tabulon {
 // removed; for writing from a crash handler.
 std::string terminalResetBytes();
 
+// Whether the terminal can place its cursor anywhere (cup), which a full-screen program needs.
+bool canPlaceCursor();
+
 // The bytes that put the cursor on a screen row and column (0-based); empty when unknown.
 std::string cursorMoveBytes(int row, int column);
 

@@ -1,8 +1,12 @@
-// Key decoding: the fixed curses key codes, the sequences defined here, and typed characters.
+// Key decoding: escape sequences from a fixed table and from terminfo, UTF-8 characters checked
+// byte by byte, and control characters, each turned into one PC key.
 #include "host/terminal_keys.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "host/cp437.h"
 
@@ -10,12 +14,17 @@ namespace tabulon {
 
 namespace {
 
+constexpr unsigned char ESC = 27;
+constexpr auto LONGEST_ESCAPE_DELAY = std::chrono::milliseconds(10000);
+
 constexpr KeyPress extendedKey(unsigned char scan) {
   return {true, scan};
 }
 constexpr KeyPress characterKey(unsigned char character) {
   return {false, character};
 }
+constexpr KeyPress UNMAPPED_KEY = extendedKey(scanCodes::UNMAPPED);
+constexpr KeyPress UNKNOWN_KEY = extendedKey(scanCodes::UNKNOWN);
 
 struct RawSequence {
   const char* bytes;
@@ -95,15 +104,42 @@ const RawSequence RAW_SEQUENCES[] = {
     {"\033Ol", characterKey(',')},
 };
 
-// Codes for the sequences defined here, far above the codes curses hands out at run time.
-constexpr int OWN_KEY_CODES = 0x3000;
-
-// Keys whose curses codes are only known at run time, by their terminfo names.
+// Keys by their terminfo names.
 struct NamedKey {
   const char* capability;
   KeyPress key;
 };
-const NamedKey NAMED_KEYS[] = {
+const NamedKey TERMINFO_KEYS[] = {
+    {"kcuu1", extendedKey(scanCodes::UP)},
+    {"kcud1", extendedKey(scanCodes::DOWN)},
+    {"kcub1", extendedKey(scanCodes::LEFT)},
+    {"kcuf1", extendedKey(scanCodes::RIGHT)},
+    {"khome", extendedKey(scanCodes::HOME)},
+    {"ka1", extendedKey(scanCodes::HOME)},
+    {"kend", extendedKey(scanCodes::END)},
+    {"kc1", extendedKey(scanCodes::END)},
+    {"kpp", extendedKey(scanCodes::PAGE_UP)},
+    {"ka3", extendedKey(scanCodes::PAGE_UP)},
+    {"knp", extendedKey(scanCodes::PAGE_DOWN)},
+    {"kc3", extendedKey(scanCodes::PAGE_DOWN)},
+    {"kb2", extendedKey(extraScanCodes::KEYPAD_CENTRE)},
+    {"kich1", extendedKey(scanCodes::INSERT)},
+    {"kdch1", extendedKey(scanCodes::DELETE)},
+    {"kcbt", extendedKey(extraScanCodes::SHIFT_TAB)},
+    {"kent", characterKey(keyCodes::ENTER)},
+    {"kbs", characterKey(keyCodes::BACKSPACE)},
+    {"kf1", extendedKey(scanCodes::F1)},
+    {"kf2", extendedKey(scanCodes::F1 + 1)},
+    {"kf3", extendedKey(scanCodes::F1 + 2)},
+    {"kf4", extendedKey(scanCodes::F1 + 3)},
+    {"kf5", extendedKey(scanCodes::F1 + 4)},
+    {"kf6", extendedKey(scanCodes::F1 + 5)},
+    {"kf7", extendedKey(scanCodes::F1 + 6)},
+    {"kf8", extendedKey(scanCodes::F1 + 7)},
+    {"kf9", extendedKey(scanCodes::F1 + 8)},
+    {"kf10", extendedKey(scanCodes::F1 + 9)},
+    {"kf11", extendedKey(extraScanCodes::F11)},
+    {"kf12", extendedKey(extraScanCodes::F12)},
     {"kLFT5", extendedKey(scanCodes::CTRL_LEFT)},
     {"kRIT5", extendedKey(scanCodes::CTRL_RIGHT)},
     {"kHOM5", extendedKey(extraScanCodes::CTRL_HOME)},
@@ -116,90 +152,176 @@ bool isCapability(const char* value) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
 }
 
-std::optional<KeyPress> decodeKeyCode(wint_t code) {
-  switch (code) {
-    case KEY_UP:
-      return extendedKey(scanCodes::UP);
-    case KEY_DOWN:
-      return extendedKey(scanCodes::DOWN);
-    case KEY_LEFT:
-      return extendedKey(scanCodes::LEFT);
-    case KEY_RIGHT:
-      return extendedKey(scanCodes::RIGHT);
-    case KEY_HOME:
-    case KEY_A1:
-      return extendedKey(scanCodes::HOME);
-    case KEY_END:
-    case KEY_C1:
-      return extendedKey(scanCodes::END);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return extendedKey(scanCodes::PAGE_UP);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return extendedKey(scanCodes::PAGE_DOWN);
-    case KEY_B2:
-      return extendedKey(extraScanCodes::KEYPAD_CENTRE);
-    case KEY_IC:
-      return extendedKey(scanCodes::INSERT);
-    case KEY_DC:
-      return extendedKey(scanCodes::DELETE);
-    case KEY_BTAB:
-      return extendedKey(extraScanCodes::SHIFT_TAB);
-    case KEY_BACKSPACE:
-      return characterKey(keyCodes::BACKSPACE);
-    case KEY_ENTER:
-      return characterKey(keyCodes::ENTER);
-    case KEY_RESIZE:
-      return std::nullopt;
-    default:
-      break;
-  }
-  if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10))) {
-    return extendedKey(static_cast<unsigned char>(scanCodes::F1 + (code - KEY_F(1))));
-  }
-  if (code == static_cast<wint_t>(KEY_F(11))) return extendedKey(extraScanCodes::F11);
-  if (code == static_cast<wint_t>(KEY_F(12))) return extendedKey(extraScanCodes::F12);
-  return extendedKey(scanCodes::UNKNOWN);
+KeyPress controlKey(unsigned char byte) {
+  if (byte == 127 || byte == 8) return characterKey(keyCodes::BACKSPACE);
+  if (byte == 0) return extendedKey(extraScanCodes::CTRL_AT);  // as the PC gives Ctrl+@
+  return characterKey(byte);
 }
 
-std::optional<KeyPress> decodeCharacter(wint_t character, bool utf8) {
-  if (character == 127 || character == 8) return characterKey(keyCodes::BACKSPACE);
-  if (character == 0) return extendedKey(extraScanCodes::CTRL_AT);  // as the PC gives Ctrl+@
-  if (character < 128) return characterKey(static_cast<unsigned char>(character));
-  if (utf8) {
-    if (auto byte = unicodeToCp437(static_cast<char32_t>(character))) return characterKey(*byte);
-  }
-  return extendedKey(scanCodes::UNMAPPED);
+// The length of the UTF-8 character a lead byte starts and the range its second byte must lie in
+// (which excludes overlong forms, surrogates and code points above U+10FFFF); 0 for a byte that
+// starts no character.
+struct Utf8Lead {
+  int length;
+  unsigned char secondLow, secondHigh;
+};
+Utf8Lead utf8Lead(unsigned char byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {2, 0x80, 0xBF};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3, 0x80, 0xBF};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4, 0x80, 0xBF};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
 }
 
 }  // namespace
 
-void KeyDecoder::learnSequences() {
-  learned_.clear();
-  int ownCode = OWN_KEY_CODES;
-  for (const RawSequence& sequence : RAW_SEQUENCES) {
-    int code = key_defined(sequence.bytes);
-    if (code == 0 && define_key(sequence.bytes, ownCode) == OK) code = ownCode++;
-    // A code below zero means the sequence is the start of a longer one: leave it alone.
-    if (code > 0) learned_.insert_or_assign(code, sequence.key);
+std::chrono::milliseconds escapeDelayFrom(const char* environmentValue) {
+  if (environmentValue == nullptr || *environmentValue == '\0') return DEFAULT_ESCAPE_DELAY;
+  char* end = nullptr;
+  long value = std::strtol(environmentValue, &end, 10);
+  if (*end != '\0' || value < 0 || value > LONGEST_ESCAPE_DELAY.count()) {
+    return DEFAULT_ESCAPE_DELAY;
   }
-  for (const NamedKey& named : NAMED_KEYS) {
-    char* bytes = tigetstr(named.capability);
-    if (!isCapability(bytes)) continue;
-    int code = key_defined(bytes);
-    if (code > 0) learned_.insert_or_assign(code, named.key);
+  return std::chrono::milliseconds(value);
+}
+
+KeyDecoder::KeyDecoder() {
+  for (const RawSequence& sequence : RAW_SEQUENCES)
+    sequences_.emplace(sequence.bytes, sequence.key);
+}
+
+void KeyDecoder::learnTerminfoKeys() {
+  for (const NamedKey& named : TERMINFO_KEYS) {
+    const char* bytes = tigetstr(named.capability);
+    // Single bytes (Backspace as DEL or ^H) are decoded as characters anyway. The fixed table
+    // wins: keypad keys in application mode stand for what is printed on them (terminfo calls
+    // keypad 1 kc1, the lower left of the cursor pad).
+    if (!isCapability(bytes) || bytes[0] != ESC || bytes[1] == '\0') continue;
+    sequences_.emplace(bytes, named.key);
   }
 }
 
-std::optional<KeyPress> KeyDecoder::decode(int status, wint_t input, bool utf8) const {
-  if (status == KEY_CODE_YES) {
-    auto learned = learned_.find(static_cast<int>(input));
-    if (learned != learned_.end()) return learned->second;
-    return decodeKeyCode(input);
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
+  if (!held_.empty() && now - lastByte_ >= escapeDelay_) decodeHeld(true);
+  held_.append(bytes);
+  lastByte_ = now;
+  decodeHeld(false);
+}
+
+std::optional<KeyPress> KeyDecoder::next(Clock::time_point now) {
+  if (decoded_.empty() && !held_.empty() && now - lastByte_ >= escapeDelay_) decodeHeld(true);
+  if (decoded_.empty()) return std::nullopt;
+  KeyPress key = decoded_.front();
+  decoded_.pop_front();
+  return key;
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::decisionTime() const {
+  if (held_.empty()) return std::nullopt;
+  return lastByte_ + escapeDelay_;
+}
+
+void KeyDecoder::decodeHeld(bool finalDecision) {
+  while (!held_.empty()) {
+    if (decodeOne(finalDecision) == Step::NEEDS_MORE) return;
   }
-  if (status == OK) return decodeCharacter(input, utf8);
-  return std::nullopt;
+}
+
+void KeyDecoder::emit(std::size_t byteCount, KeyPress key) {
+  held_.erase(0, byteCount);
+  decoded_.push_back(key);
+}
+
+KeyDecoder::Step KeyDecoder::decodeOne(bool finalDecision) {
+  auto first = static_cast<unsigned char>(held_[0]);
+  if (first == ESC) return decodeEscape(finalDecision);
+  if (first < 0x80) {
+    emit(1, controlKey(first));
+    return Step::DECODED;
+  }
+  if (!utf8_) {
+    emit(1, UNMAPPED_KEY);
+    return Step::DECODED;
+  }
+  return decodeUtf8(finalDecision);
+}
+
+KeyDecoder::Step KeyDecoder::decodeEscape(bool finalDecision) {
+  // The longest known sequence the held bytes begin with, unless a longer one may still come.
+  std::optional<std::pair<std::size_t, KeyPress>> known;
+  auto candidate = sequences_.lower_bound(std::string_view(held_).substr(0, 1));
+  for (; candidate != sequences_.end() && candidate->first[0] == ESC; ++candidate) {
+    const std::string& bytes = candidate->first;
+    if (held_.compare(0, bytes.size(), bytes) == 0) {
+      if (!known || bytes.size() > known->first) known.emplace(bytes.size(), candidate->second);
+    } else if (!finalDecision && bytes.size() > held_.size() &&
+               bytes.compare(0, held_.size(), held_) == 0) {
+      return Step::NEEDS_MORE;
+    }
+  }
+  if (known) {
+    emit(known->first, known->second);
+    return Step::DECODED;
+  }
+  // Sequences of the usual forms that no table knows are swallowed whole as one unknown key,
+  // so that their bytes do not arrive as typed characters: CSI parameters and a final byte, or
+  // SS3 and one byte.
+  if (held_.size() >= 2 && held_[1] == '[') {
+    for (std::size_t i = 2; i < held_.size(); ++i) {
+      auto byte = static_cast<unsigned char>(held_[i]);
+      if (byte >= 0x40 && byte <= 0x7E) {
+        emit(i + 1, UNKNOWN_KEY);
+        return Step::DECODED;
+      }
+      if (byte < 0x20 || byte > 0x3F) break;  // not a sequence after all
+    }
+    bool unfinished = std::all_of(held_.begin() + 2, held_.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x3F;
+    });
+    if (unfinished && !finalDecision) return Step::NEEDS_MORE;
+  } else if (held_.size() >= 2 && held_[1] == 'O') {
+    if (held_.size() >= 3) {
+      emit(3, UNKNOWN_KEY);
+      return Step::DECODED;
+    }
+    if (!finalDecision) return Step::NEEDS_MORE;
+  } else if (held_.size() == 1 && !finalDecision) {
+    return Step::NEEDS_MORE;
+  }
+  // A bare Esc; whatever follows is decoded on its own.
+  emit(1, characterKey(keyCodes::ESCAPE));
+  return Step::DECODED;
+}
+
+KeyDecoder::Step KeyDecoder::decodeUtf8(bool finalDecision) {
+  Utf8Lead lead = utf8Lead(static_cast<unsigned char>(held_[0]));
+  if (lead.length == 0) {
+    emit(1, UNMAPPED_KEY);
+    return Step::DECODED;
+  }
+  char32_t code = static_cast<unsigned char>(held_[0]) & (0x7F >> lead.length);
+  for (int i = 1; i < lead.length; ++i) {
+    if (static_cast<std::size_t>(i) >= held_.size()) {
+      if (!finalDecision) return Step::NEEDS_MORE;
+      emit(held_.size(), UNMAPPED_KEY);  // a character cut short: one refused key
+      return Step::DECODED;
+    }
+    auto byte = static_cast<unsigned char>(held_[static_cast<std::size_t>(i)]);
+    unsigned char low = i == 1 ? lead.secondLow : 0x80;
+    unsigned char high = i == 1 ? lead.secondHigh : 0xBF;
+    if (byte < low || byte > high) {
+      // The bytes so far are one refused key; the byte that broke the character starts afresh.
+      emit(static_cast<std::size_t>(i), UNMAPPED_KEY);
+      return Step::DECODED;
+    }
+    code = (code << 6) | (byte & 0x3F);
+  }
+  auto cp437 = unicodeToCp437(code);
+  emit(static_cast<std::size_t>(lead.length), cp437 ? characterKey(*cp437) : UNMAPPED_KEY);
+  return Step::DECODED;
 }
 
 }  // namespace tabulon

@@ -1,20 +1,26 @@
 // Signal handlers of the terminal: async-signal-safe, with everything they need prepared ahead.
+// A handler only notes its signal and writes one byte to a pipe, so that a key wait blocked in
+// poll() wakes at once, whenever the signal comes.
 #include "host/terminal_signals.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 
 namespace tabulon::terminalSignals {
 
 namespace {
 
-constexpr std::array END_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::array END_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr std::array CRASH_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 volatile std::sig_atomic_t endSignalled = 0;
+volatile std::sig_atomic_t resized = 0;
+int wakeUpPipe[2] = {-1, -1};
 
 // What a crash handler writes; filled before the handlers are installed.
 termios crashModes{};
@@ -24,44 +30,108 @@ std::size_t crashByteCount = 0;
 
 struct sigaction previousEnd[END_SIGNALS.size()];
 bool endHandled[END_SIGNALS.size()] = {};
+struct sigaction previousResize {};
 struct sigaction previousCrash[CRASH_SIGNALS.size()];
 bool endInstalled = false;
 bool crashInstalled = false;
 
-void onEndSignal(int) {
-  endSignalled = 1;
+void wakeUp() {
+  int savedErrno = errno;
+  if (wakeUpPipe[1] >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(wakeUpPipe[1], &byte, 1);  // a full pipe is awake already
+    (void)ignored;
+  }
+  errno = savedErrno;
 }
 
-void onCrash(int signal) {
+void onEndSignal(int signal) {
+  if (endSignalled == 0) endSignalled = signal;
+  wakeUp();
+}
+
+void onResize(int) {
+  resized = 1;
+  wakeUp();
+}
+
+void onCrash(int signal, siginfo_t* info, void* context) {
   if (haveCrashModes) tcsetattr(STDIN_FILENO, TCSANOW, &crashModes);
   if (crashByteCount > 0) {
     ssize_t ignored = write(STDOUT_FILENO, crashBytes, crashByteCount);
     (void)ignored;
   }
-  // The handler was reset to the default on entry: the signal raised here kills the process as
-  // soon as this handler returns.
-  raise(signal);
+  // Hand the signal to whoever handled it before (a sanitizer reports the crash there).
+  std::size_t index = 0;
+  while (index < CRASH_SIGNALS.size() && CRASH_SIGNALS[index] != signal) ++index;
+  struct sigaction previous {};
+  if (index < CRASH_SIGNALS.size()) previous = previousCrash[index];
+  bool ownHandler = (previous.sa_flags & SA_SIGINFO) != 0
+                        ? previous.sa_sigaction != nullptr
+                        : previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
+  if (!ownHandler) {
+    // A crash must end the process: the signal, raised again with its default action, is
+    // delivered as soon as this handler returns.
+    previous.sa_handler = SIG_DFL;
+    previous.sa_flags = 0;
+    sigaction(signal, &previous, nullptr);
+    raise(signal);
+    return;
+  }
+  sigaction(signal, &previous, nullptr);
+  if ((previous.sa_flags & SA_SIGINFO) != 0) {
+    previous.sa_sigaction(signal, info, context);
+  } else {
+    previous.sa_handler(signal);
+  }
+}
+
+void openWakeUpPipe() {
+  if (wakeUpPipe[0] >= 0) return;
+  if (pipe2(wakeUpPipe, O_CLOEXEC | O_NONBLOCK) != 0) wakeUpPipe[0] = wakeUpPipe[1] = -1;
 }
 
 }  // namespace
 
 void watchForEndRequests() {
   if (endInstalled) return;
+  openWakeUpPipe();
   struct sigaction action {};
   action.sa_handler = onEndSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns and the flag is seen at once
+  action.sa_flags = 0;  // no SA_RESTART: a blocked call returns and the flag is seen at once
   for (std::size_t i = 0; i < END_SIGNALS.size(); ++i) {
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
     sigaction(END_SIGNALS[i], nullptr, &previousEnd[i]);
     endHandled[i] = previousEnd[i].sa_handler != SIG_IGN;
     if (endHandled[i]) sigaction(END_SIGNALS[i], &action, nullptr);
   }
+  // Curses installs its own resize handler only where none is: the key wait follows the size.
+  action.sa_handler = onResize;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, &previousResize);
   endInstalled = true;
 }
 
-bool endRequested() {
-  return endSignalled != 0;
+int endSignal() {
+  return endSignalled;
+}
+
+bool takeResize() {
+  if (resized == 0) return false;
+  resized = 0;
+  return true;
+}
+
+int wakeUpDescriptor() {
+  return wakeUpPipe[0];
+}
+
+void drainWakeUps() {
+  if (wakeUpPipe[0] < 0) return;
+  char bytes[64];
+  while (read(wakeUpPipe[0], bytes, sizeof bytes) > 0) {
+  }
 }
 
 void guardAgainstCrashes(const termios* savedModes, std::string_view resetBytes) {
@@ -71,9 +141,9 @@ void guardAgainstCrashes(const termios* savedModes, std::string_view resetBytes)
   std::copy_n(resetBytes.data(), crashByteCount, crashBytes);
   if (crashInstalled) return;
   struct sigaction action {};
-  action.sa_handler = onCrash;
+  action.sa_sigaction = onCrash;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   for (std::size_t i = 0; i < CRASH_SIGNALS.size(); ++i) {
     sigaction(CRASH_SIGNALS[i], &action, &previousCrash[i]);
   }
@@ -91,6 +161,7 @@ void stopWatching() {
     for (std::size_t i = 0; i < END_SIGNALS.size(); ++i) {
       if (endHandled[i]) sigaction(END_SIGNALS[i], &previousEnd[i], nullptr);
     }
+    sigaction(SIGWINCH, &previousResize, nullptr);
     endInstalled = false;
   }
 }

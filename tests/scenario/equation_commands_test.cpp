@@ -179,10 +179,10 @@ TEST(ComputeCommand, EndStopsThePassAfterTheCellBeingProcessed) {
   EXPECT_EQ(cellAt(1, 1).value, 5.0f);
   EXPECT_EQ(cellAt(2, 1).value, 0.0f);
 
-  // Any other key typed during the pass is dropped.
+  // Any other key typed during the pass waits for the main loop, which beeps for a letter.
   s.continueWith("/C{Ahead}x");
   EXPECT_EQ(cellAt(2, 1).value, 6.0f);
-  EXPECT_EQ(s.beeps(), 0);
+  EXPECT_EQ(s.beeps(), 1);
 }
 
 TEST(ComputeCommand, AFaultEndsThePassAndKeepsTheCellsAlreadyDone) {

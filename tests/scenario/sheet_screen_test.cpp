@@ -92,8 +92,8 @@ TEST(MainLoop, DownStopsAtTheLastWindowRow) {
 
 TEST(MainLoop, UnknownCharactersBeepAndUnknownExtendedKeysDoNot) {
   Scenario s;
-  s.runOnSheet("a7 {Esc}{Bksp}{Tab}");
-  EXPECT_EQ(s.beeps(), 6);
+  s.runOnSheet("a7 {Esc}{Bksp}{Tab}{Unmapped}");
+  EXPECT_EQ(s.beeps(), 7);
   EXPECT_EQ(s.contentsLine(), "A01=(blank)");
 
   Scenario quiet;
@@ -107,6 +107,22 @@ TEST(MainLoop, HomeRedrawsTheScreenAndKeepsTheCursor) {
   EXPECT_EQ(s.contentsLine(), "B02=(blank)");
   EXPECT_EQ(s.text(3, 1, 3), "01\xDD");
   EXPECT_EQ(s.attributeAt(4, 13), 112);
+}
+
+TEST(MainLoop, KeysTypedDuringARedrawAreKeptInOrder) {
+  // A burst of PgDn, +5 and Enter: the redraw after PgDn reads the rest, which then still arrives.
+  Scenario s;
+  s.runOnSheet("{PgDn}{Ahead}+{Ahead}5{Ahead}{Enter}");
+  EXPECT_EQ(s.contentsLine(), "A23= 5");
+  EXPECT_EQ(cellAt(1, 23).value, 5.0f);
+  EXPECT_EQ(s.text(3, 1, 11), "23\xDD    5.00");
+
+  // End stops the redraw; the keys on either side of it keep their order.
+  Scenario stopped;
+  stopped.runOnSheet("'one{Enter}{Home}{Ahead}{Down}{Ahead}{End}{Ahead}{Right}");
+  EXPECT_EQ(stopped.contentsLine(), "B02=(blank)");
+  EXPECT_EQ(stopped.text(3, 4, 9), "one      ");
+  EXPECT_EQ(stopped.beeps(), 0);
 }
 
 TEST(MainLoop, EnterWithoutJumpLeavesTheCursor) {

@@ -155,9 +155,16 @@ std::optional<KeyPress> FakePlatform::nextKey(bool waiting) {
 }
 
 std::optional<KeyPress> FakePlatform::pollKey() {
-  // Polls during long work see only keys typed ahead; the rest arrive when the program waits.
-  if (script_.empty() || !script_.front().ahead) return std::nullopt;
-  return nextKey(false);
+  // Polls during long work see only keys typed ahead, up to the first key not yet typed. They
+  // take End; the other keys stay where they are, for the next wait.
+  const KeyPress end{true, scanCodes::END};
+  for (auto step = script_.begin(); step != script_.end() && step->ahead; ++step) {
+    if (step->key == end) {
+      script_.erase(step);
+      return end;
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<KeyPress> FakePlatform::waitKey() {

@@ -24,7 +24,8 @@ struct ScriptFinished {};
 // character with that code, {{ for a brace. {CapsOn} {CapsOff} {NumOn} {NumOff} switch a lock state
 // at that point of the script; {Idle} makes one wait return without a key. Keys reach the program
 // when it waits for one; a key after {Ahead} is typed ahead, so that the polls of a long redraw or
-// computation see it.
+// computation see it. As on the terminal, a poll takes End and leaves every other key it sees
+// queued, in order, for the next wait.
 struct ScriptStep {
   enum class Kind { KEY, CAPS_ON, CAPS_OFF, NUM_ON, NUM_OFF, IDLE, AHEAD } kind = Kind::KEY;
   KeyPress key;

@@ -16,8 +16,7 @@ Scenario::~Scenario() = default;
 void Scenario::run(std::string_view keys) {
   fake_.type(keys);
   try {
-    runProgram();
-    quit_ = true;
+    quit_ = runProgram().cause == ProgramEnd::Cause::QUIT;
   } catch (const ScriptFinished&) {
   }
 }

@@ -1,8 +1,15 @@
 // Keys through a real terminal: the paging keys as extended keys on every terminal type, the
-// bell for a key the sheet does not know, and typed text arriving as CP437.
+// bell for a key the sheet does not know, typed text arriving as CP437, and keys that arrive in a
+// burst, split or in a flood.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "tests/terminal/tabulon_session.h"
 
@@ -78,6 +85,50 @@ TEST(TerminalTyping, TypedTextArrivesAsCp437) {
   session.keys({"KP1", "KP2", "KP0", "KPEnter"});
   screen = expectText(session, 1, 1, "A02=120 ");
   EXPECT_EQ(screen.text(4, 4, 9), "120      ");
+}
+
+TEST(TerminalTyping, ABurstTypedDuringARedrawIsKept) {
+  TmuxSession session(tabulonCommand("xterm-256color"));
+  enterGrid(session);
+  // One write to the terminal: the redraw after PgDn reads the rest of the burst.
+  session.keys({"NPage", "+", "5", "Enter"});
+  Screen screen = expectText(session, 1, 1, "A23= 5 ");
+  EXPECT_EQ(screen.text(3, 1, 11), "23▌    5.00");
+}
+
+TEST(TerminalTyping, AnArrowKeySplitOverASlowLinkStaysOneKey) {
+  // ESCDELAY lengthens the wait after a bare Esc, so that this test does not hang on timing.
+  TmuxSession session(tabulonCommand("xterm-256color", "ESCDELAY=2000"));
+  enterGrid(session);
+  session.type("'");
+  expectText(session, 1, 1, "Label: ");
+  session.type("abc");
+  expectText(session, 1, 1, "Label: abc");
+  session.keys({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.type("[D");
+  expectText(session, 1, 1, "Label: ab ");
+}
+
+TEST(TerminalTyping, AFloodOfRefusedKeysRingsTheBellOncePerUpdate) {
+  char folder[] = "/tmp/tabulon-bell-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string output = std::string(folder) + "/output";
+  TmuxSession session(tabulonCommand("xterm-256color"));
+  enterGrid(session);
+  session.recordOutput(output);
+  session.type(std::string(200, 'x'));
+  session.keys({"Down"});
+  expectText(session, 1, 1, "A02=(blank)");
+  EXPECT_TRUE(session.bellRang());
+
+  std::ifstream file(output, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto bells = std::count(bytes.begin(), bytes.end(), '\a');
+  EXPECT_GE(bells, 1);
+  EXPECT_LE(bells, 10) << "one bell for each of 200 refused keys";
+  std::remove(output.c_str());
+  rmdir(folder);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The terminal over the program's whole life: resizing below 80 x 25 and back, and the terminal
-// handed back after QUIT, after a termination signal and after a hang-up.
+// The terminal over the program's whole life: terminals of 80 x 24 and smaller, resizing, and the
+// terminal handed back with an honest exit status after QUIT, the quit key of a terminal too small
+// for the sheet, the end signals and a hang-up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,21 +15,39 @@
 namespace tabulon::testing {
 namespace {
 
-TEST(TerminalLifecycle, TooSmallATerminalShowsOnlyARequestAndTheSheetComesBack) {
+bool screenHas(const Screen& screen, const std::string& text) {
+  return screen.dump().find(text) != std::string::npos;
+}
+
+TEST(TerminalLifecycle, TooSmallATerminalShowsOnlyARequestAndKeepsTheKeys) {
   TmuxSession session(tabulonCommand("xterm-256color"));
   enterGrid(session);
   session.resize(70, 20);
-  Screen small = expectText(session, 1, 1, "Tabulon needs at least 80x25");
-  EXPECT_EQ(small.text(2, 1, 10), std::string(10, ' '));
+  Screen small = expectText(session, 1, 1, "Tabulon needs a terminal of at least 80x24.");
+  EXPECT_TRUE(screenHas(small, "Ctrl+C")) << small.dump();
+  EXPECT_FALSE(screenHas(small, "███")) << small.dump();
 
-  session.keys({"Right", "Down"});  // ignored while the sheet cannot be shown
+  session.keys({"Right", "Down"});  // kept until the sheet can be shown again
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   session.resize(80, 25);
   Screen back = expectText(session, 2, 3, "███ A ███");
-  back = expectText(session, 1, 1, "A01=(blank)");
+  back = expectText(session, 1, 1, "B02=(blank)");
   EXPECT_EQ(back.text(3, 1, 3), "01▌");
-  EXPECT_EQ(back.style(3, 4).background, 47) << "the highlight is back on A01";
+  EXPECT_EQ(back.style(4, 13).background, 47) << "the highlight is on B02";
   back = expectText(session, 25, 1, "[/]=Menu");
+}
+
+TEST(TerminalLifecycle, StaleSizeVariablesDoNotOverrideTheRealSize) {
+  TmuxSession session(tabulonCommand("xterm-256color", "COLUMNS=60 LINES=20"));
+  enterGrid(session);  // the status line is on row 25 of the real terminal
+}
+
+TEST(TerminalLifecycle, ATerminalThatCannotPlaceItsCursorIsRefused) {
+  TmuxSession session("env -u LC_ALL TERM=dumb LANG=C.UTF-8 " + quoted(TABULON_EXECUTABLE) +
+                      "; echo \"EXITED $?\"; exec sleep 600");
+  Screen screen = expectText(session, 2, 1, "EXITED 1");
+  EXPECT_EQ(screen.row(1).rfind("tabulon: the terminal type dumb cannot place the cursor", 0), 0u)
+      << screen.dump();
 }
 
 // Runs the program from a shell that reports, once it ends, whether the terminal modes are those
@@ -65,25 +84,45 @@ class HandBack : public ::testing::Test {
   std::string pidFile_;
 };
 
-bool screenHas(const Screen& screen, const std::string& text) {
-  return screen.dump().find(text) != std::string::npos;
-}
-
-TEST_F(HandBack, TerminationSignalRestoresTheTerminal) {
-  TmuxSession session(command());
-  enterGrid(session);
-  pid_t pid = programPid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+// Waits for the shell's report of the exit status; fails the test when it never comes.
+Screen expectExit(const TmuxSession& session, int status) {
+  std::string report = "EXITED " + std::to_string(status);
   bool satisfied = false;
   Screen after =
-      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED 0"); }, satisfied);
-  ASSERT_TRUE(satisfied) << after.dump();
+      session.waitFor([&](const Screen& now) { return screenHas(now, report); }, satisfied);
+  EXPECT_TRUE(satisfied) << after.dump();
   EXPECT_TRUE(screenHas(after, "MODES-RESTORED")) << "raw mode left on:\n" << after.dump();
   EXPECT_EQ(session.format("#{alternate_on}"), "0");
   EXPECT_EQ(session.format("#{cursor_flag}"), "1") << "the cursor is visible again";
   EXPECT_EQ(session.format("#{keypad_cursor_flag}"), "0") << "the keypad is back in its mode";
+  return after;
 }
+
+int rowWith(const Screen& screen, const std::string& text, int height = 25) {
+  for (int row = 1; row <= height; ++row) {
+    if (screen.row(row).rfind(text, 0) == 0) return row;
+  }
+  return 0;
+}
+
+class EndSignal : public HandBack, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignal, RestoresTheTerminalAndExitsWith128PlusItsNumber) {
+  TmuxSession session(command());
+  enterGrid(session);
+  pid_t pid = programPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, GetParam()), 0);
+  Screen after = expectExit(session, 128 + GetParam());
+  // The shell goes on from a fresh line below the sheet: the status line stays whole.
+  int shellRow = rowWith(after, "MODES-RESTORED");
+  ASSERT_GT(shellRow, 1) << after.dump();
+  EXPECT_EQ(after.text(shellRow - 1, 1, 8), "[/]=Menu") << after.dump();
+  EXPECT_EQ(after.text(shellRow - 1, 27, 22), "Tabulon - Spread sheet");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(HandBack, QuitLeavesTheSheetOnScreenAndTheShellGoesOnFromRow22) {
   TmuxSession session(command());
@@ -91,17 +130,49 @@ TEST_F(HandBack, QuitLeavesTheSheetOnScreenAndTheShellGoesOnFromRow22) {
   session.type("/");
   expectText(session, 1, 1, "Command set:");
   session.type("Q");
-  bool satisfied = false;
-  Screen after =
-      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED 0"); }, satisfied);
-  ASSERT_TRUE(satisfied) << after.dump();
+  Screen after = expectExit(session, 0);
   EXPECT_EQ(after.text(22, 1, 14), "MODES-RESTORED") << after.dump();
   EXPECT_EQ(after.text(23, 1, 8), "EXITED 0");
   EXPECT_EQ(after.text(2, 3, 9), "███ A ███");
   EXPECT_EQ(after.text(21, 1, 3), "19▌");
   EXPECT_EQ(after.text(24, 1, 3), "22▌");
   EXPECT_EQ(after.text(25, 1, 8), "[/]=Menu");
-  EXPECT_EQ(session.format("#{alternate_on}"), "0");
+}
+
+TEST_F(HandBack, At80x24TheSheetWorksWithoutItsStatusLine) {
+  TmuxSession session(command(), 80, 24);
+  expectText(session, 20, 25, "Press SPACE to continue...");
+  session.keys({"Space"});
+  Screen grid = expectText(session, 1, 1, "A01=(blank)");
+  EXPECT_EQ(grid.text(2, 3, 9), "███ A ███");
+  EXPECT_EQ(grid.text(24, 1, 3), "22▌") << "rows 1 to 24 as on the 25-row screen";
+  EXPECT_EQ(grid.style(3, 4).background, 47);
+
+  session.type("+5");
+  session.keys({"Enter", "Down"});
+  grid = expectText(session, 1, 1, "A02=(blank)");
+  EXPECT_EQ(grid.text(3, 4, 9), "    5.00 ");
+
+  // The status line comes back with the 25th row, and goes again without it.
+  session.resize(80, 25);
+  expectText(session, 25, 1, "[/]=Menu");
+  session.resize(80, 24);
+  expectText(session, 24, 1, "22▌");
+
+  session.type("/");
+  expectText(session, 1, 1, "Command set:");
+  session.type("Q");
+  Screen after = expectExit(session, 0);
+  EXPECT_EQ(after.text(22, 1, 14), "MODES-RESTORED") << after.dump();
+}
+
+TEST_F(HandBack, ATerminalTooSmallQuitsWithCtrlC) {
+  TmuxSession session(command(), 60, 20);
+  Screen small = expectText(session, 1, 1, "Tabulon needs a terminal of at");
+  EXPECT_TRUE(screenHas(small, "Ctrl+C")) << small.dump();
+  session.keys({"Space", "x"});  // kept for a larger terminal: nothing happens
+  session.keys({"C-c"});
+  expectExit(session, 0);
 }
 
 bool processEnded(pid_t pid) {

@@ -21,9 +21,11 @@ inline std::string quoted(const std::string& text) {
   return result + "'";
 }
 
-// The shell command that runs the program with a terminal type in a UTF-8 locale.
-inline std::string tabulonCommand(const std::string& term) {
-  return "exec env -u LC_ALL TERM=" + term + " LANG=C.UTF-8 " + quoted(TABULON_EXECUTABLE);
+// The shell command that runs the program with a terminal type in a UTF-8 locale, with more
+// variables when given ("NAME=value ...").
+inline std::string tabulonCommand(const std::string& term, const std::string& variables = "") {
+  return "exec env -u LC_ALL TERM=" + term + " LANG=C.UTF-8 " + variables + " " +
+         quoted(TABULON_EXECUTABLE);
 }
 
 // Waits until `row` holds `text` from `column`; reports the screen when it never does.

@@ -234,7 +234,8 @@ std::string Screen::dump() const {
   return all;
 }
 
-TmuxSession::TmuxSession(const std::string& shellCommand) : socket_(uniqueSocketName()) {
+TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
+    : socket_(uniqueSocketName()), width_(width), height_(height) {
   tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width_), "-y",
         std::to_string(height_), "-s", "main", shellCommand});
 }
@@ -266,6 +267,12 @@ void TmuxSession::resize(int width, int height) {
   tmux({"resize-window", "-t", "main", "-x", std::to_string(width), "-y", std::to_string(height)});
   width_ = width;
   height_ = height;
+}
+
+void TmuxSession::recordOutput(const std::string& path) {
+  std::string quotedPath = "'";
+  for (char c : path) quotedPath += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  tmux({"pipe-pane", "-o", "-t", "main", "cat >> " + quotedPath + "'"});
 }
 
 void TmuxSession::killPane() {

@@ -40,8 +40,8 @@ class Screen {
 
 class TmuxSession {
  public:
-  // Starts `shellCommand` in an 80 x 25 session.
-  explicit TmuxSession(const std::string& shellCommand);
+  // Starts `shellCommand` in a session of `width` x `height`.
+  explicit TmuxSession(const std::string& shellCommand, int width = 80, int height = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -51,6 +51,8 @@ class TmuxSession {
   // Text typed as it stands.
   void type(const std::string& text);
   void resize(int width, int height);
+  // Appends every byte the program writes to the pane from now on to the file.
+  void recordOutput(const std::string& path);
   void killPane();
 
   Screen screen() const;

@@ -1,0 +1,87 @@
+// Reading the terminal: one poll over the terminal and the signal wake-up pipe, reads of what is
+// there, and a queue of decoded keys with a bound, so a paste of any size costs bounded memory.
+#include "host/terminal_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/terminal_signals.h"
+
+namespace tabulon {
+
+namespace {
+
+// Far more than anyone types ahead; a larger paste loses its tail rather than growing forever.
+constexpr std::size_t MOST_KEYS_KEPT = 1 << 16;
+
+[[noreturn]] void hungUp() {
+  throw EndRequest{EndRequest::Cause::HANG_UP, 0};
+}
+
+}  // namespace
+
+void checkEndSignal() {
+  if (int signal = terminalSignals::endSignal()) {
+    throw EndRequest{EndRequest::Cause::SIGNAL, signal};
+  }
+}
+
+TerminalInput::TerminalInput(int descriptor) : descriptor_(descriptor) {}
+
+TerminalInput::Wake TerminalInput::wait(std::optional<std::chrono::milliseconds> limit) {
+  checkEndSignal();
+  pollfd watched[2] = {{descriptor_, POLLIN, 0}, {terminalSignals::wakeUpDescriptor(), POLLIN, 0}};
+  int timeout = limit ? static_cast<int>(limit->count()) : -1;
+  int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
+  if (ready < 0 && errno != EINTR && errno != EAGAIN) hungUp();
+  if (ready > 0 && watched[1].revents != 0) terminalSignals::drainWakeUps();
+  checkEndSignal();
+  Wake wake = Wake::TIME_OUT;
+  if (ready > 0 && watched[0].revents != 0) {
+    // A hang-up shows as readable: the read finds out.
+    readBytes();
+    wake = Wake::INPUT;
+  }
+  collectKeys(Clock::now());
+  if (terminalSignals::takeResize()) return Wake::RESIZE;
+  return wake;
+}
+
+void TerminalInput::readBytes() {
+  char bytes[4096];
+  ssize_t length = read(descriptor_, bytes, sizeof bytes);
+  if (length > 0) {
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(length)), Clock::now());
+    return;
+  }
+  if (length < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // End of file or EIO: the terminal is gone.
+  hungUp();
+}
+
+void TerminalInput::collectKeys(Clock::time_point now) {
+  while (auto key = decoder_.next(now)) {
+    if (keys_.size() < MOST_KEYS_KEPT) keys_.push_back(*key);
+  }
+}
+
+std::optional<KeyPress> TerminalInput::takeKey() {
+  if (keys_.empty()) return std::nullopt;
+  KeyPress key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool TerminalInput::take(KeyPress key) {
+  for (auto at = keys_.begin(); at != keys_.end(); ++at) {
+    if (*at == key) {
+      keys_.erase(at);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tabulon
