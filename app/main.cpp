@@ -1,14 +1,55 @@
-// Program entry: the real terminal as the platform, the sheet until QUIT, and the terminal handed
-// back however the run ends.
+// Program entry: the command line, the real terminal as the platform, the sheet until QUIT, and
+// the terminal handed back however the run ends; a sheet with unsaved changes is copied to disk
+// when a signal or a hang-up ends the run.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "core/faults.h"
 #include "host/terminal.h"
+#include "io/kept_sheet.h"
+#include "io/open_files.h"
 
-int main() {
+namespace {
+
+// After a signal or hang-up: the emergency copy, named on standard error once the terminal is
+// back. Returns the exit status.
+int rescueSheet() {
+  tabulon::releaseOpenFiles();
+  auto copy = tabulon::writeEmergencyCopy();
+  if (!copy) return 0;
+  std::error_code ignored;
+  std::string shown = std::filesystem::absolute(*copy, ignored).string();
+  std::fprintf(stderr, "tabulon: the sheet had unsaved changes; a copy is in %s\n", shown.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using tabulon::CommandLine;
+  CommandLine line = tabulon::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::HELP:
+      std::fputs(tabulon::HELP_TEXT, stdout);
+      return 0;
+    case CommandLine::Action::VERSION:
+      std::fputs(tabulon::VERSION_TEXT, stdout);
+      return 0;
+    case CommandLine::Action::USAGE_ERROR:
+      std::fprintf(stderr, "tabulon: %s\n%s\n", line.problem.c_str(), tabulon::USAGE_LINE);
+      return 2;
+    case CommandLine::Action::PRINT:
+      return tabulon::printToStandardOutput(line);
+    case CommandLine::Action::RUN:
+      break;
+  }
+
   std::optional<tabulon::TerminalPlatform> terminal;
   try {
     terminal.emplace();
@@ -18,10 +59,11 @@ int main() {
   }
   tabulon::setPlatform(*terminal);
   try {
-    tabulon::runProgram();
+    tabulon::runProgram(line.file);
     terminal->close();  // QUIT: the sheet stays on screen, the cursor where QUIT put it
   } catch (const tabulon::TerminalClosed&) {
     terminal->close(true);
+    return rescueSheet();
   } catch (const tabulon::RunFault& fault) {
     // A fault while the error trap itself was reporting one ends the run.
     terminal->close(true);

@@ -13,6 +13,8 @@
 #include "core/platform.h"
 #include "core/sheet.h"
 #include "io/error_trap.h"
+#include "io/kept_sheet.h"
+#include "io/save_load.h"
 
 namespace tabulon {
 
@@ -141,6 +143,7 @@ void startUp() {
   platform().setAttribute(attributes::NORMAL);
   platform().clearScreen();
   drawHeaders();
+  keepSheetAsIs();
 }
 
 void mainLoop() {
@@ -153,10 +156,19 @@ void mainLoop() {
   }
 }
 
-void runProgram() {
+void runProgram(const std::string& startFile) {
+  bool firstStart = true;
   for (;;) {
     try {
       startUp();
+      if (firstStart && !startFile.empty()) {
+        try {
+          loadNamedFile(startFile);
+        } catch (const RunFault& fault) {
+          errorTrap(fault);
+        }
+      }
+      firstStart = false;
       mainLoop();
     } catch (const RestartRequested&) {
       continue;

@@ -12,6 +12,9 @@
 #include "core/prompt.h"
 #include "equations/equation_commands.h"
 #include "equations/evaluator.h"
+#include "io/print_command.h"
+#include "io/save_load.h"
+#include "io/size_command.h"
 
 namespace tabulon {
 
@@ -26,9 +29,9 @@ struct MenuCommand {
 constexpr std::array<MenuCommand, 20> COMMANDS = {{
     {'A', averageCommand},  {'B', nullptr},      {'C', computeCommand}, {'D', nullptr},
     {'E', equationCommand}, {'F', nullptr},      {'G', gotoCommand},    {'H', helpCommand},
-    {'I', nullptr},         {'J', jumpCommand},  {'L', nullptr},        {'M', modifyCommand},
-    {'N', newCommand},      {'P', nullptr},      {'Q', quitCommand},    {'R', nullptr},
-    {'S', nullptr},         {'T', totalCommand}, {'W', windowCommand},  {'Z', nullptr},
+    {'I', nullptr},         {'J', jumpCommand},  {'L', loadCommand},    {'M', modifyCommand},
+    {'N', newCommand},      {'P', printCommand}, {'Q', quitCommand},    {'R', nullptr},
+    {'S', saveCommand},     {'T', totalCommand}, {'W', windowCommand},  {'Z', sizeCommand},
 }};
 
 constexpr std::string_view MENU_LINE =

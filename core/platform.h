@@ -83,6 +83,16 @@ enum class Pause {
   OUT_OF_RANGE,  // after "...OUT OF RANGE"
 };
 
+// How a file is created for writing.
+enum class WriteMode {
+  IN_PLACE,  // the named file itself, created or emptied; a device or FIFO receives the bytes
+  // A new file beside the name, renamed over it at close: a fault leaves an earlier file as it
+  // was. Names that are no regular file, and files in a folder that takes no new file, are
+  // written in place.
+  REPLACE_SAFELY,
+  NEW_ONLY,  // as REPLACE_SAFELY, but fault 58 when the name exists; never replaces a file
+};
+
 // A sequential file or print destination open for writing. Faults are raised as RunFault.
 class OutputFile {
  public:
@@ -126,7 +136,7 @@ class Platform {
   virtual ClockReading clock() = 0;
 
   // Sequential files and the print device.
-  virtual std::unique_ptr<OutputFile> createFile(const std::string& name) = 0;
+  virtual std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) = 0;
   virtual std::unique_ptr<InputFile> openFile(const std::string& name) = 0;
   virtual std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) = 0;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/faults.h"
+#include "host/safe_file.h"
 
 namespace tabulon {
 
@@ -25,6 +26,8 @@ int16_t faultCodeForErrno(int error, bool reading) {
     case EPERM:
     case EISDIR:
       return faultCodes::ACCESS_DENIED;
+    case EEXIST:
+      return faultCodes::FILE_EXISTS;
     case EMFILE:
     case ENFILE:
       return faultCodes::TOO_MANY_FILES;
@@ -101,16 +104,15 @@ class LineBreakingFile : public OutputFile {
     std::string out;
     out.reserve(bytes.size() + 8);
     for (char byte : bytes) {
+      out.push_back(byte);
       if (byte == '\r' || byte == '\n') {
         column_ = 0;
-      } else {
-        if (width_ > 0 && column_ >= width_) {
-          out += "\r\n";
-          column_ = 0;
-        }
-        ++column_;
+      } else if (++column_ == width_) {
+        // The line end goes out as soon as the line is full, so that a line that ends exactly
+        // at the width is followed by an empty line.
+        out += "\r\n";
+        column_ = 0;
       }
-      out.push_back(byte);
     }
     target_->write(out);
   }
@@ -124,10 +126,24 @@ class LineBreakingFile : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> createHostFile(const std::string& path) {
+namespace {
+std::unique_ptr<OutputFile> createInPlace(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file) raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_OPEN_WRITE);
   return std::make_unique<HostOutputFile>(std::move(file));
+}
+}  // namespace
+
+std::unique_ptr<OutputFile> createHostFile(const std::string& path, WriteMode mode) {
+  switch (mode) {
+    case WriteMode::REPLACE_SAFELY:
+      return createFileSafely(path, true, createInPlace);
+    case WriteMode::NEW_ONLY:
+      return createFileSafely(path, false, createInPlace);
+    case WriteMode::IN_PLACE:
+      break;
+  }
+  return createInPlace(path);
 }
 
 std::unique_ptr<InputFile> openHostFile(const std::string& path) {
@@ -142,6 +158,11 @@ std::unique_ptr<InputFile> openHostFile(const std::string& path) {
       }
     }
     raiseFault(faultCodeForErrno(error, true), faultLines::FILE_OPEN_READ);
+  }
+  // A folder opens like a file here but can never be read as one.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    raiseFault(faultCodes::ACCESS_DENIED, faultLines::FILE_OPEN_READ);
   }
   return std::make_unique<HostInputFile>(std::move(file));
 }
