@@ -107,6 +107,9 @@ class InputFile {
   virtual ~InputFile() = default;
   // The next byte, or nullopt at the end of the file (the byte 26 also ends it).
   virtual std::optional<unsigned char> readByte() = 0;
+  // Up to `size` next bytes into `buffer`, fewer only at the end of the file (the byte 26 ends
+  // it here too). The plain form reads byte by byte.
+  virtual size_t readBytes(char* buffer, size_t size);
 };
 
 class Platform {

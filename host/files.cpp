@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "core/faults.h"
@@ -76,7 +77,7 @@ class HostInputFile : public InputFile {
   explicit HostInputFile(FileHandle file) : file_(std::move(file)) {}
   std::optional<unsigned char> readByte() override {
     if (ended_) return std::nullopt;
-    int byte = std::fgetc(file_.get());
+    int byte = getc_unlocked(file_.get());  // one thread reads it: no lock per byte
     if (byte == EOF) {
       if (std::ferror(file_.get())) {
         raiseFault(faultCodeForErrno(errno, true), faultLines::FILE_READ);
@@ -89,6 +90,22 @@ class HostInputFile : public InputFile {
       return std::nullopt;
     }
     return static_cast<unsigned char>(byte);
+  }
+
+  size_t readBytes(char* buffer, size_t size) override {
+    if (ended_) return 0;
+    size_t count = std::fread(buffer, 1, size, file_.get());
+    if (count < size) {
+      if (std::ferror(file_.get())) {
+        raiseFault(faultCodeForErrno(errno, true), faultLines::FILE_READ);
+      }
+      ended_ = true;
+    }
+    if (const void* mark = std::memchr(buffer, 26, count)) {
+      count = static_cast<size_t>(static_cast<const char*>(mark) - buffer);
+      ended_ = true;
+    }
+    return count;
   }
 
  private:

@@ -1,6 +1,10 @@
 // Writing the sheet as data-file bytes and reading them back item by item.
 #include "io/data_file.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
 #include "cells/formats.h"
 #include "cells/numbers.h"
 #include "core/faults.h"
@@ -15,10 +19,6 @@ constexpr unsigned char END_OF_TEXT = 26;  // Ctrl+Z
 
 std::string codeText(char code) {
   return code == '\0' ? std::string() : std::string(1, code);
-}
-
-char codeOf(const std::string& text) {
-  return text.empty() ? '\0' : text[0];
 }
 
 void appendLine(std::string& out, std::initializer_list<std::string_view> items) {
@@ -37,42 +37,63 @@ class ItemReader {
   explicit ItemReader(InputFile& file) : file_(file) {}
 
   std::string text() {
-    startItem();
     std::string item;
+    readText(item);
+    return item;
+  }
+
+  // The first character of a text item, or '\0' for an empty one.
+  char code() {
+    readText(scratch_);
+    return scratch_.empty() ? '\0' : scratch_[0];
+  }
+
+  // A text item into `item`, which it replaces.
+  void readText(std::string& item) {
+    startItem();
+    item.clear();
     if (peek() == QUOTE) {
       take();
       readQuoted(item);
       skipBlanksAndTabs();
-      endItem();
     } else {
       readUntilSeparator(item, false);
-      endItem();
     }
-    return item;
+    endItem();
   }
 
-  std::string number() {
+  // The text of a number item; valid until the next item is read.
+  const std::string& number() {
     startItem();
-    std::string item;
-    readUntilSeparator(item, true);
+    scratch_.clear();
+    readUntilSeparator(scratch_, true);
     skipBlanksAndTabs();
     endItem();
-    return item;
+    return scratch_;
   }
 
  private:
   static constexpr int END = -1;
 
-  int peek() {
-    if (!peeked_) {
-      auto byte = file_.readByte();
-      peeked_ = byte && *byte != END_OF_TEXT ? *byte : END;
-      if (*peeked_ == END) ended_ = true;
+  // The next bytes of the file into the buffer; false at its end.
+  bool refill() {
+    if (ended_) return false;
+    filled_ = file_.readBytes(buffer_, sizeof buffer_);
+    next_ = 0;
+    if (const void* mark = std::memchr(buffer_, END_OF_TEXT, filled_)) {
+      filled_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_);
+      ended_ = true;
     }
-    return *peeked_;
+    if (filled_ == 0) ended_ = true;
+    return filled_ > 0;
+  }
+
+  int peek() {
+    if (next_ == filled_ && !refill()) return END;
+    return static_cast<unsigned char>(buffer_[next_]);
   }
   void take() {
-    if (!ended_) peeked_.reset();
+    if (next_ < filled_) ++next_;
   }
 
   // Blanks before an item are skipped; an item that would start at the end is a read past it.
@@ -83,29 +104,39 @@ class ItemReader {
 
   // Characters past MAX_ITEM are read and dropped, so that the items after a long one stay in
   // step.
-  static void keep(std::string& item, int byte) {
-    if (item.size() < MAX_ITEM) item.push_back(static_cast<char>(byte));
+  static void keep(std::string& item, const char* from, size_t count) {
+    size_t room = MAX_ITEM > item.size() ? MAX_ITEM - item.size() : 0;
+    item.append(from, count < room ? count : room);
+  }
+
+  // Moves past the bytes before the first one that `stops`, keeping them in `item`.
+  template <typename Stops>
+  void readUntil(std::string& item, Stops stops) {
+    for (;;) {
+      if (next_ == filled_ && !refill()) return;
+      size_t start = next_;
+      while (next_ < filled_ && !stops(buffer_[next_])) ++next_;
+      keep(item, buffer_ + start, next_ - start);
+      if (next_ < filled_) return;
+    }
   }
 
   // Up to the closing quote; a doubled quote stands for one quote of the text.
   void readQuoted(std::string& item) {
-    for (int byte = peek(); byte != END; byte = peek()) {
+    for (;;) {
+      readUntil(item, [](char c) { return c == QUOTE; });
+      if (peek() == END) return;
       take();
-      if (byte == QUOTE) {
-        if (peek() != QUOTE) return;
-        take();
-      }
-      keep(item, byte);
+      if (peek() != QUOTE) return;
+      take();
+      keep(item, &QUOTE, 1);
     }
   }
 
   void readUntilSeparator(std::string& item, bool blankEnds) {
-    for (int byte = peek();
-         byte != END && byte != ',' && byte != '\r' && byte != '\n' && !(blankEnds && byte == ' ');
-         byte = peek()) {
-      take();
-      keep(item, byte);
-    }
+    readUntil(item, [blankEnds](char c) {
+      return c == ',' || c == '\r' || c == '\n' || (blankEnds && c == ' ');
+    });
   }
 
   void skipBlanksAndTabs() {
@@ -124,8 +155,11 @@ class ItemReader {
   }
 
   InputFile& file_;
-  std::optional<int> peeked_;
+  char buffer_[4096];
+  size_t next_ = 0;
+  size_t filled_ = 0;
   bool ended_ = false;
+  std::string scratch_;
 };
 
 int16_t sizeOf(const std::string& item) {
@@ -135,7 +169,15 @@ int16_t sizeOf(const std::string& item) {
 }
 
 float valueOf(const std::string& item) {
-  // Read as the numeric value of a text: a "/" ends the number.
+  // The decimals SAVE writes are read whole by from_chars, rounded once to the nearest single.
+  // Anything else it reads differently from the numeric value of a text (an infinity, a NaN, a
+  // value out of range, a part only) goes the general way.
+  float value = 0.0f;
+  auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
+  if (error == std::errc() && end == item.data() + item.size() && std::isfinite(value)) {
+    return value;
+  }
+  // Otherwise read as the numeric value of a text: a "/" ends the number.
   try {
     return parseNumber(std::string_view(item).substr(0, item.find('/')));
   } catch (const RunFault& fault) {
@@ -183,8 +225,8 @@ void readDataFile(InputFile& file) {
   maxRow = rows;
   maxCol = columns;
   try {
-    globalFormat = codeOf(items.text());
-    titleMode = codeOf(items.text());
+    globalFormat = items.code();
+    titleMode = items.code();
     boldMode = items.text();
   } catch (const RunFault&) {
     applySheetSize();  // the size read stays, within the grid
@@ -194,8 +236,8 @@ void readDataFile(InputFile& file) {
   for (int row = 1; row <= maxRow; ++row) {
     for (int column = 1; column <= maxCol; ++column) {
       Cell& cell = cellAt(column, row);
-      cell.format = codeOf(items.text());
-      cell.text = items.text();
+      cell.format = items.code();
+      items.readText(cell.text);
       cell.value = valueOf(items.number());
     }
   }
@@ -218,6 +260,18 @@ std::optional<unsigned char> BytesInput::readByte() {
   }
   ++next_;
   return byte;
+}
+
+size_t BytesInput::readBytes(char* buffer, size_t size) {
+  size_t count = 0;
+  while (count < size && next_ < bytes_.size()) {
+    if (static_cast<unsigned char>(bytes_[next_]) == END_OF_TEXT) {
+      next_ = bytes_.size();
+      break;
+    }
+    buffer[count++] = bytes_[next_++];
+  }
+  return count;
 }
 
 void loadSheetFromBytes(std::string_view bytes) {

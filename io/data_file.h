@@ -36,6 +36,7 @@ class BytesInput : public InputFile {
  public:
   explicit BytesInput(std::string_view bytes) : bytes_(bytes) {}
   std::optional<unsigned char> readByte() override;
+  size_t readBytes(char* buffer, size_t size) override;
 
  private:
   std::string_view bytes_;
