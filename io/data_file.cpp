@@ -114,10 +114,14 @@ class ItemReader {
   void readUntil(std::string& item, Stops stops) {
     for (;;) {
       if (next_ == filled_ && !refill()) return;
-      size_t start = next_;
-      while (next_ < filled_ && !stops(buffer_[next_])) ++next_;
-      keep(item, buffer_ + start, next_ - start);
-      if (next_ < filled_) return;
+      // Scanned through locals: the compiler cannot keep members in registers past char reads.
+      const char* start = buffer_ + next_;
+      const char* end = buffer_ + filled_;
+      const char* at = start;
+      while (at < end && !stops(*at)) ++at;
+      next_ = static_cast<size_t>(at - buffer_);
+      keep(item, start, static_cast<size_t>(at - start));
+      if (at < end) return;
     }
   }
 
