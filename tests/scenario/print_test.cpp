@@ -177,6 +177,14 @@ TEST(Print, APrinterFaultIsReportedThroughTheTrap) {
   EXPECT_EQ(s.contentsLine().substr(0, 10), "ERROR  24 ");
 }
 
+TEST(Print, AFullDeviceIsDiskFull) {
+  Scenario s;
+  s.runOnSheet("+1{Enter}/Z{Enter}{Enter}{Enter}/dev/full{Enter}{Enter}/PA");
+  EXPECT_EQ(s.contentsLine().substr(0, 10), "ERROR  61 ");
+  s.continueWith("{Enter}");
+  EXPECT_EQ(s.contentsLine(), "A01= 1");
+}
+
 TEST(Print, ABarContinuesIntoTheCellsToItsRight) {
   Scenario s;
   s.runOnSheet("");

@@ -143,6 +143,23 @@ TEST(Load, AMissingFileIsFileNotFoundAndTheSheetStays) {
   EXPECT_EQ(s.contentsLine(), "A02=(blank)");  // the key went to the trap, not the sheet
 }
 
+TEST(Load, RealFileSystemFaultsLeaveTheSheetAsItWas) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/Lfolder.QX{Enter}{Enter}", "ERROR  75 "},
+      {"/Lnowhere/a{Enter}{Enter}", "ERROR  76 "},
+      {"/Sfolder.QX{Enter}{Enter}", "ERROR  75 "},
+      {"/Snowhere/a{Enter}{Enter}", "ERROR  76 "},
+  };
+  for (const auto& [keys, message] : cases) {
+    Scenario s;
+    fs::create_directory(s.fake().folder() / "folder.QX");
+    s.runOnSheet(std::string("+5{Enter}") + keys);
+    EXPECT_EQ(s.contentsLine().substr(0, 10), message) << keys;
+    EXPECT_EQ(cellAt(1, 1).value, 5.0f);
+    EXPECT_EQ(maxRow, 50);
+  }
+}
+
 TEST(Load, AShortFileIsFaultSixtyTwoAndKeepsWhatWasRead) {
   Scenario s;
   std::ofstream(s.fake().folder() / "short.QX", std::ios::binary)
