@@ -1,6 +1,7 @@
 // Writing the sheet as data-file bytes and reading them back item by item.
 #include "io/data_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -52,6 +53,7 @@ class ItemReader {
   void readText(std::string& item) {
     startItem();
     item.clear();
+    if (peek() == QUOTE && quotedInBuffer(item)) return;
     if (peek() == QUOTE) {
       take();
       readQuoted(item);
@@ -63,8 +65,9 @@ class ItemReader {
   }
 
   // The text of a number item; valid until the next item is read.
-  const std::string& number() {
+  std::string_view number() {
     startItem();
+    if (auto whole = numberInBuffer()) return *whole;
     scratch_.clear();
     readUntilSeparator(scratch_, true);
     skipBlanksAndTabs();
@@ -94,6 +97,46 @@ class ItemReader {
   }
   void take() {
     if (next_ < filled_) ++next_;
+  }
+
+  // The position after the comma or line end at `at`, or nullptr when `at` holds neither or the
+  // buffer ends before the line end is known.
+  const char* afterSeparator(const char* at) const {
+    const char* end = buffer_ + filled_;
+    if (at >= end) return nullptr;
+    if (*at == ',' || *at == '\n') return at + 1;
+    if (*at != '\r' || at + 1 >= end) return nullptr;
+    return at[1] == '\n' ? at + 2 : at + 1;
+  }
+
+  // The common quoted item, wholly in the buffer with its separator right after the closing
+  // quote, taken at once. False leaves everything for the byte-by-byte reading.
+  bool quotedInBuffer(std::string& item) {
+    const char* open = buffer_ + next_;
+    const char* end = buffer_ + filled_;
+    const char* close =
+        static_cast<const char*>(std::memchr(open + 1, QUOTE, static_cast<size_t>(end - open - 1)));
+    if (close == nullptr || close + 1 >= end || close[1] == QUOTE) return false;
+    size_t length = static_cast<size_t>(close - open - 1);
+    const char* after = afterSeparator(close + 1);
+    if (after == nullptr || length > MAX_ITEM) return false;
+    item.assign(open + 1, length);
+    next_ = static_cast<size_t>(after - buffer_);
+    return true;
+  }
+
+  // The common number item, wholly in the buffer and ended by its separator, as a view into
+  // the buffer.
+  std::optional<std::string_view> numberInBuffer() {
+    const char* start = buffer_ + next_;
+    const char* end = buffer_ + filled_;
+    const char* at = start;
+    while (at < end && *at != ',' && *at != ' ' && *at != '\r' && *at != '\n') ++at;
+    const char* after = afterSeparator(at);
+    size_t length = static_cast<size_t>(at - start);
+    if (after == nullptr || length > MAX_ITEM) return std::nullopt;
+    next_ = static_cast<size_t>(after - buffer_);
+    return std::string_view(start, length);
   }
 
   // Blanks before an item are skipped; an item that would start at the end is a read past it.
@@ -159,20 +202,20 @@ class ItemReader {
   }
 
   InputFile& file_;
-  char buffer_[4096];
+  char buffer_[16384];
   size_t next_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;
   std::string scratch_;
 };
 
-int16_t sizeOf(const std::string& item) {
+int16_t sizeOf(std::string_view item) {
   auto size = roundToInt16(numericValue(item));
   if (!size) raiseFault(faultCodes::OVERFLOW, faultLines::LOAD_SIZE_OVERFLOW);
   return *size;
 }
 
-float valueOf(const std::string& item) {
+float valueOf(std::string_view item) {
   // The decimals SAVE writes are read whole by from_chars, rounded once to the nearest single.
   // Anything else it reads differently from the numeric value of a text (an infinity, a NaN, a
   // value out of range, a part only) goes the general way.
@@ -183,7 +226,7 @@ float valueOf(const std::string& item) {
   }
   // Otherwise read as the numeric value of a text: a "/" ends the number.
   try {
-    return parseNumber(std::string_view(item).substr(0, item.find('/')));
+    return parseNumber(item.substr(0, item.find('/')));
   } catch (const RunFault& fault) {
     raiseFault(fault.faultCode, faultLines::LOAD_VALUE_OVERFLOW);
   }
@@ -267,14 +310,15 @@ std::optional<unsigned char> BytesInput::readByte() {
 }
 
 size_t BytesInput::readBytes(char* buffer, size_t size) {
-  size_t count = 0;
-  while (count < size && next_ < bytes_.size()) {
-    if (static_cast<unsigned char>(bytes_[next_]) == END_OF_TEXT) {
-      next_ = bytes_.size();
-      break;
-    }
-    buffer[count++] = bytes_[next_++];
+  size_t count = std::min(size, bytes_.size() - next_);
+  const char* from = bytes_.data() + next_;
+  if (const void* mark = std::memchr(from, END_OF_TEXT, count)) {
+    count = static_cast<size_t>(static_cast<const char*>(mark) - from);
+    next_ = bytes_.size();
+  } else {
+    next_ += count;
   }
+  std::memcpy(buffer, from, count);
   return count;
 }
 

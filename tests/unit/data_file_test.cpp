@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -249,6 +250,54 @@ TEST_F(DataFileTest, CellsOutsideTheLoadedSizeKeepTheirContents) {
   EXPECT_EQ(faultOfLoading(bytes), 0);
   expectCell(6, 1, 'G', "", 3.0f);
   expectCell(1, 11, '!', "kept", 0.0f);
+}
+
+// A file that hands out its bytes a few at a time, so that every item meets the end of a read.
+class TrickleInput : public InputFile {
+ public:
+  TrickleInput(std::string_view bytes, size_t step) : bytes_(bytes), step_(step) {}
+  std::optional<unsigned char> readByte() override {
+    if (next_ >= bytes_.size()) return std::nullopt;
+    return static_cast<unsigned char>(bytes_[next_++]);
+  }
+  size_t readBytes(char* buffer, size_t size) override {
+    size_t count = std::min({size, step_, bytes_.size() - next_});
+    bytes_.copy(buffer, count, next_);
+    next_ += count;
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t step_;
+  size_t next_ = 0;
+};
+
+TEST_F(DataFileTest, ItemsReadTheSameWhereverTheReadsEnd) {
+  const std::string tricky =
+      "3,1,\"2\",\" \",\"ON\"\r\n\"!\",\"a\"\"b\",0\r\n\"G\" \t, x1 ,12.5  \r\r\n"
+      "\"G\",\"\",-.25\n";
+  for (const std::string& bytes : {EXAMPLE, tricky}) {
+    resetSheetState();
+    ASSERT_EQ(faultOfLoading(bytes), 0);
+    std::string expected = dataFileBytes();
+    for (size_t step : {1, 2, 3, 5, 7}) {
+      resetSheetState();
+      TrickleInput input(bytes, step);
+      readDataFile(input);
+      EXPECT_EQ(dataFileBytes(), expected) << step;
+    }
+    // Through the reader's own buffer: blanks before the first item move every item across
+    // the end of its first read.
+    for (size_t blanks = 16384 - 140; blanks <= 16384 + 2; ++blanks) {
+      resetSheetState();
+      ASSERT_EQ(faultOfLoading(std::string(blanks, ' ') + bytes), 0) << blanks;
+      EXPECT_EQ(dataFileBytes(), expected) << blanks;
+    }
+  }
+  EXPECT_EQ(cellAt(1, 1).text, "a\"b");
+  EXPECT_EQ(cellAt(1, 2).text, "x1 ");
+  EXPECT_EQ(cellAt(1, 2).value, 12.5f);
 }
 
 TEST_F(DataFileTest, BrokenBytesNeverLeaveTheGrid) {
