@@ -68,10 +68,12 @@ int main(int argc, char** argv) {
     // A fault while the error trap itself was reporting one ends the run.
     terminal->close(true);
     std::fprintf(stderr, "tabulon: fault %d in line %d\n", fault.faultCode, fault.faultLine);
+    rescueSheet();
     return 1;
   } catch (const std::exception& problem) {
     terminal->close(true);
     std::fprintf(stderr, "tabulon: %s\n", problem.what());
+    rescueSheet();
     return 1;
   }
   return 0;
