@@ -17,8 +17,8 @@
 
 namespace {
 
-// After a signal or hang-up: the emergency copy, named on standard error once the terminal is
-// back. Returns the exit status.
+// After a signal, a hang-up or an unexpected end: the emergency copy, named on standard error
+// once the terminal is back. Returns the exit status.
 int rescueSheet() {
   tabulon::releaseOpenFiles();
   auto copy = tabulon::writeEmergencyCopy();
