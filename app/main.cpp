@@ -1,14 +1,54 @@
-// Program entry: the real terminal as the platform, the sheet until QUIT, and the terminal handed
-// back however the run ends.
+// Program entry: the command line, the real terminal as the platform, the sheet until QUIT, and
+// the terminal handed back however the run ends; a sheet with unsaved changes is copied to disk
+// when a signal or a hang-up ends the run.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "core/faults.h"
 #include "host/terminal.h"
+#include "io/kept_sheet.h"
+#include "io/open_files.h"
 
-int main() {
+namespace {
+
+// After a signal, a hang-up or an unexpected end: the emergency copy, named on standard error
+// once the terminal is back.
+void rescueSheet() {
+  tabulon::releaseOpenFiles();
+  auto copy = tabulon::writeEmergencyCopy();
+  if (!copy) return;
+  std::error_code ignored;
+  std::string shown = std::filesystem::absolute(*copy, ignored).string();
+  std::fprintf(stderr, "tabulon: the sheet had unsaved changes; a copy is in %s\n", shown.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using tabulon::CommandLine;
+  CommandLine line = tabulon::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  switch (line.action) {
+    case CommandLine::Action::HELP:
+      std::fputs(tabulon::HELP_TEXT, stdout);
+      return 0;
+    case CommandLine::Action::VERSION:
+      std::fputs(tabulon::VERSION_TEXT, stdout);
+      return 0;
+    case CommandLine::Action::USAGE_ERROR:
+      std::fprintf(stderr, "tabulon: %s\n%s\n", line.problem.c_str(), tabulon::USAGE_LINE);
+      return 2;
+    case CommandLine::Action::PRINT:
+      return tabulon::printToStandardOutput(line);
+    case CommandLine::Action::RUN:
+      break;
+  }
+
   std::optional<tabulon::TerminalPlatform> terminal;
   try {
     terminal.emplace();
@@ -18,20 +58,23 @@ int main() {
   }
   tabulon::setPlatform(*terminal);
   try {
-    tabulon::ProgramEnd end = tabulon::runProgram();
+    const tabulon::ProgramEnd end = tabulon::runProgram(line.file);
+    const bool quit = end.cause == tabulon::ProgramEnd::Cause::QUIT;
     // After QUIT the sheet stays on screen with the cursor where QUIT put it; after a signal or a
-    // hang-up the shell goes on below the sheet.
-    terminal->close(end.cause != tabulon::ProgramEnd::Cause::QUIT);
+    // hang-up the shell goes on below the sheet, and unsaved changes are copied to disk.
+    terminal->close(!quit);
+    if (!quit) rescueSheet();
     return end.exitStatus();
   } catch (const tabulon::RunFault& fault) {
     // A fault while the error trap itself was reporting one ends the run.
     terminal->close(true);
     std::fprintf(stderr, "tabulon: fault %d in line %d\n", fault.faultCode, fault.faultLine);
+    rescueSheet();
     return 1;
   } catch (const std::exception& problem) {
     terminal->close(true);
     std::fprintf(stderr, "tabulon: %s\n", problem.what());
+    rescueSheet();
     return 1;
   }
-  return 0;
 }

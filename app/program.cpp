@@ -14,6 +14,8 @@
 #include "core/platform.h"
 #include "core/sheet.h"
 #include "io/error_trap.h"
+#include "io/kept_sheet.h"
+#include "io/save_load.h"
 
 namespace tabulon {
 
@@ -159,6 +161,7 @@ void startUp() {
   platform().setAttribute(attributes::NORMAL);
   platform().clearScreen();
   drawHeaders();
+  keepSheetAsIs();
 }
 
 void mainLoop() {
@@ -183,10 +186,19 @@ int ProgramEnd::exitStatus() const {
   return 128 + SIGHUP;
 }
 
-ProgramEnd runProgram() {
+ProgramEnd runProgram(const std::string& startFile) {
+  bool firstStart = true;
   for (;;) {
     try {
       startUp();
+      if (firstStart && !startFile.empty()) {
+        try {
+          loadNamedFile(startFile);
+        } catch (const RunFault& fault) {
+          errorTrap(fault);
+        }
+      }
+      firstStart = false;
       mainLoop();
     } catch (const RestartRequested&) {
       continue;

@@ -1,6 +1,8 @@
 // Program entry above the platform: start-up, the main key loop, and the error trap around it.
 #pragma once
 
+#include <string>
+
 namespace tabulon {
 
 // How a run of the program ended, for program entry to act on.
@@ -13,8 +15,8 @@ struct ProgramEnd {
 };
 
 // Runs the title box, start-up and the main loop until QUIT, an end signal or a hang-up; NEW
-// starts over inside.
-ProgramEnd runProgram();
+// starts over inside. A `startFile` is loaded as LOAD would after the first start-up.
+ProgramEnd runProgram(const std::string& startFile = "");
 
 // The start-up steps from the title box to the empty grid.
 void startUp();

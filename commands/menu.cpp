@@ -14,6 +14,9 @@
 #include "edit/edit_commands.h"
 #include "equations/equation_commands.h"
 #include "equations/evaluator.h"
+#include "io/print_command.h"
+#include "io/save_load.h"
+#include "io/size_command.h"
 
 namespace tabulon {
 
@@ -28,9 +31,9 @@ struct MenuCommand {
 constexpr std::array<MenuCommand, 20> COMMANDS = {{
     {'A', averageCommand},  {'B', blankCommand},  {'C', computeCommand}, {'D', deleteCommand},
     {'E', equationCommand}, {'F', formatCommand}, {'G', gotoCommand},    {'H', helpCommand},
-    {'I', insertCommand},   {'J', jumpCommand},   {'L', nullptr},        {'M', modifyCommand},
-    {'N', newCommand},      {'P', nullptr},       {'Q', quitCommand},    {'R', replicateCommand},
-    {'S', nullptr},         {'T', totalCommand},  {'W', windowCommand},  {'Z', nullptr},
+    {'I', insertCommand},   {'J', jumpCommand},   {'L', loadCommand},    {'M', modifyCommand},
+    {'N', newCommand},      {'P', printCommand},  {'Q', quitCommand},    {'R', replicateCommand},
+    {'S', saveCommand},     {'T', totalCommand},  {'W', windowCommand},  {'Z', sizeCommand},
 }};
 
 constexpr std::string_view MENU_LINE =

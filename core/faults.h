@@ -16,6 +16,7 @@ constexpr int16_t DEVICE_TIMEOUT = 24;
 constexpr int16_t OUT_OF_PAPER = 27;
 constexpr int16_t FILE_NOT_FOUND = 53;
 constexpr int16_t DEVICE_IO_ERROR = 57;
+constexpr int16_t FILE_EXISTS = 58;
 constexpr int16_t DISK_FULL = 61;
 constexpr int16_t INPUT_PAST_END = 62;
 constexpr int16_t TOO_MANY_FILES = 67;
@@ -44,8 +45,16 @@ constexpr int16_t FILE_WRITE = 6111;
 constexpr int16_t FILE_CLOSE = 6112;
 constexpr int16_t FILE_OPEN_READ = 6120;
 constexpr int16_t FILE_READ = 6121;
+constexpr int16_t FILE_REPLACE = 6113;
+constexpr int16_t LOAD_PAST_END = 6130;
+constexpr int16_t LOAD_SIZE_OVERFLOW = 6131;
+constexpr int16_t LOAD_VALUE_OVERFLOW = 6132;
 constexpr int16_t PRINTER_OPEN = 6210;
 constexpr int16_t PRINTER_WRITE = 6211;
+constexpr int16_t PRINTER_CLOSE = 6212;
+constexpr int16_t ROWS_ANSWER = 6310;
+constexpr int16_t COLUMNS_ANSWER = 6311;
+constexpr int16_t WIDTH_ANSWER = 6312;
 }  // namespace faultLines
 
 struct RunFault : std::exception {

@@ -22,6 +22,16 @@ void Platform::writeBlanks(int count) {
   if (count > 0) writeText(std::string(static_cast<size_t>(count), ' '));
 }
 
+size_t InputFile::readBytes(char* buffer, size_t size) {
+  size_t count = 0;
+  while (count < size) {
+    auto byte = readByte();
+    if (!byte) break;
+    buffer[count++] = static_cast<char>(*byte);
+  }
+  return count;
+}
+
 KeyPress waitForAnyKey() {
   for (;;) {
     if (auto key = platform().waitKey()) return *key;

@@ -83,6 +83,16 @@ enum class Pause {
   OUT_OF_RANGE,  // after "...OUT OF RANGE"
 };
 
+// How a file is created for writing.
+enum class WriteMode {
+  IN_PLACE,  // the named file itself, created or emptied; a device or FIFO receives the bytes
+  // A new file beside the name, renamed over it at close: a fault leaves an earlier file as it
+  // was. Names that are no regular file, and files in a folder that takes no new file, are
+  // written in place.
+  REPLACE_SAFELY,
+  NEW_ONLY,  // as REPLACE_SAFELY, but fault 58 when the name exists; never replaces a file
+};
+
 // A sequential file or print destination open for writing. Faults are raised as RunFault.
 class OutputFile {
  public:
@@ -97,6 +107,9 @@ class InputFile {
   virtual ~InputFile() = default;
   // The next byte, or nullopt at the end of the file (the byte 26 also ends it).
   virtual std::optional<unsigned char> readByte() = 0;
+  // Up to `size` next bytes into `buffer`, fewer only at the end of the file (the byte 26 ends
+  // it here too). The plain form reads byte by byte.
+  virtual size_t readBytes(char* buffer, size_t size);
 };
 
 class Platform {
@@ -131,7 +144,7 @@ class Platform {
   virtual ClockReading clock() = 0;
 
   // Sequential files and the print device.
-  virtual std::unique_ptr<OutputFile> createFile(const std::string& name) = 0;
+  virtual std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) = 0;
   virtual std::unique_ptr<InputFile> openFile(const std::string& name) = 0;
   virtual std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) = 0;
 };

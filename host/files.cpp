@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "core/faults.h"
+#include "host/safe_file.h"
 
 namespace tabulon {
 
@@ -25,6 +27,8 @@ int16_t faultCodeForErrno(int error, bool reading) {
     case EPERM:
     case EISDIR:
       return faultCodes::ACCESS_DENIED;
+    case EEXIST:
+      return faultCodes::FILE_EXISTS;
     case EMFILE:
     case ENFILE:
       return faultCodes::TOO_MANY_FILES;
@@ -73,7 +77,7 @@ class HostInputFile : public InputFile {
   explicit HostInputFile(FileHandle file) : file_(std::move(file)) {}
   std::optional<unsigned char> readByte() override {
     if (ended_) return std::nullopt;
-    int byte = std::fgetc(file_.get());
+    int byte = getc_unlocked(file_.get());  // one thread reads it: no lock per byte
     if (byte == EOF) {
       if (std::ferror(file_.get())) {
         raiseFault(faultCodeForErrno(errno, true), faultLines::FILE_READ);
@@ -86,6 +90,22 @@ class HostInputFile : public InputFile {
       return std::nullopt;
     }
     return static_cast<unsigned char>(byte);
+  }
+
+  size_t readBytes(char* buffer, size_t size) override {
+    if (ended_) return 0;
+    size_t count = std::fread(buffer, 1, size, file_.get());
+    if (count < size) {
+      if (std::ferror(file_.get())) {
+        raiseFault(faultCodeForErrno(errno, true), faultLines::FILE_READ);
+      }
+      ended_ = true;
+    }
+    if (const void* mark = std::memchr(buffer, 26, count)) {
+      count = static_cast<size_t>(static_cast<const char*>(mark) - buffer);
+      ended_ = true;
+    }
+    return count;
   }
 
  private:
@@ -101,16 +121,15 @@ class LineBreakingFile : public OutputFile {
     std::string out;
     out.reserve(bytes.size() + 8);
     for (char byte : bytes) {
+      out.push_back(byte);
       if (byte == '\r' || byte == '\n') {
         column_ = 0;
-      } else {
-        if (width_ > 0 && column_ >= width_) {
-          out += "\r\n";
-          column_ = 0;
-        }
-        ++column_;
+      } else if (++column_ == width_) {
+        // The line end goes out as soon as the line is full, so that a line that ends exactly
+        // at the width is followed by an empty line.
+        out += "\r\n";
+        column_ = 0;
       }
-      out.push_back(byte);
     }
     target_->write(out);
   }
@@ -124,10 +143,24 @@ class LineBreakingFile : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> createHostFile(const std::string& path) {
+namespace {
+std::unique_ptr<OutputFile> createInPlace(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file) raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_OPEN_WRITE);
   return std::make_unique<HostOutputFile>(std::move(file));
+}
+}  // namespace
+
+std::unique_ptr<OutputFile> createHostFile(const std::string& path, WriteMode mode) {
+  switch (mode) {
+    case WriteMode::REPLACE_SAFELY:
+      return createFileSafely(path, true, createInPlace);
+    case WriteMode::NEW_ONLY:
+      return createFileSafely(path, false, createInPlace);
+    case WriteMode::IN_PLACE:
+      break;
+  }
+  return createInPlace(path);
 }
 
 std::unique_ptr<InputFile> openHostFile(const std::string& path) {
@@ -142,6 +175,11 @@ std::unique_ptr<InputFile> openHostFile(const std::string& path) {
       }
     }
     raiseFault(faultCodeForErrno(error, true), faultLines::FILE_OPEN_READ);
+  }
+  // A folder opens like a file here but can never be read as one.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    raiseFault(faultCodes::ACCESS_DENIED, faultLines::FILE_OPEN_READ);
   }
   return std::make_unique<HostInputFile>(std::move(file));
 }

@@ -9,13 +9,13 @@
 
 namespace tabulon {
 
-// Creates or replaces the file for writing.
-std::unique_ptr<OutputFile> createHostFile(const std::string& path);
+// Creates the file for writing in the given mode (see WriteMode).
+std::unique_ptr<OutputFile> createHostFile(const std::string& path, WriteMode mode);
 // Opens the file for reading from its start; fault 53 when it does not exist, 76 when its folder
 // does not exist.
 std::unique_ptr<InputFile> openHostFile(const std::string& path);
 
-// Passes text on to `target`, inserting a carriage return and line feed whenever a line reaches
+// Passes text on to `target`, sending a carriage return and line feed as soon as a line reaches
 // `lineWidth` characters (no breaking when the width is 0 or less).
 std::unique_ptr<OutputFile> breakLinesAt(int lineWidth, std::unique_ptr<OutputFile> target);
 

@@ -60,10 +60,11 @@ class SpooledPrinter : public OutputFile {
       ssize_t written = ::write(input_, bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) {
+        // Reported at once; the spooler is waited for when the destination is closed, after
+        // the message has been read.
         int error = errno;
         ::close(input_);
         input_ = -1;
-        finishSpooler();
         raiseFault(error == EPIPE ? faultCodes::DEVICE_TIMEOUT : faultCodes::DEVICE_IO_ERROR,
                    faultLines::PRINTER_WRITE);
       }
@@ -161,8 +162,8 @@ int deviceLineWidth(PrintDeviceKind kind, int lineWidth) {
     case PrintDeviceKind::FIRST_PORT:
       return lineWidth;
     case PrintDeviceKind::OTHER_PORT:
-      return OTHER_PORT_WIDTH;
     case PrintDeviceKind::SPOOLER:
+      return OTHER_PORT_WIDTH;
     case PrintDeviceKind::FILE:
       break;
   }
@@ -171,7 +172,7 @@ int deviceLineWidth(PrintDeviceKind kind, int lineWidth) {
 
 std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth) {
   PrintDeviceKind kind = printDeviceKind(name);
-  if (kind == PrintDeviceKind::FILE) return createHostFile(name);
+  if (kind == PrintDeviceKind::FILE) return createHostFile(name, WriteMode::IN_PLACE);
   return breakLinesAt(deviceLineWidth(kind, lineWidth), openSystemPrinter());
 }
 

@@ -1,8 +1,8 @@
 // The print destination behind a device name. "lpt1:" to "lpt3:" and "prn" reach the system
 // printer through the `lp` command; any other name is an ordinary file.
 //
-// Line widths follow the PC: lpt1: breaks its lines at the width the program sets, lpt2: and
-// lpt3: at 80 characters, while "prn", "lpt1" without its colon and files take lines as they come.
+// Line widths follow the PC: lpt1: breaks its lines at the width the program sets, every other
+// printer name at 80 characters, while files take lines as they come.
 //
 // Printer faults: `lp` missing, refusing the job (a non-zero exit, for example with no default
 // printer) or not finishing is the device time-out, 24, as a PC reports a printer that does not

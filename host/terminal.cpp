@@ -355,8 +355,8 @@ ClockReading TerminalPlatform::clock() {
           local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
-std::unique_ptr<OutputFile> TerminalPlatform::createFile(const std::string& name) {
-  return createHostFile(name);
+std::unique_ptr<OutputFile> TerminalPlatform::createFile(const std::string& name, WriteMode mode) {
+  return createHostFile(name, mode);
 }
 
 std::unique_ptr<InputFile> TerminalPlatform::openFile(const std::string& name) {

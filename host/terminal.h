@@ -55,7 +55,7 @@ class TerminalPlatform : public Platform {
   ClockReading clock() override;
 
   // Files and the print device.
-  std::unique_ptr<OutputFile> createFile(const std::string& name) override;
+  std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) override;
   std::unique_ptr<InputFile> openFile(const std::string& name) override;
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
 

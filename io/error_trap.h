@@ -8,11 +8,14 @@
 
 namespace tabulon {
 
-// Shows the fault's message, waits for any key and returns; the caller then starts a new pass of
-// the main loop. Open files are already closed by the unwinding that brought the fault here.
+// Shows the fault's message, waits for any key, closes the file the command held open and
+// returns; the caller then starts a new pass of the main loop.
 void errorTrap(const RunFault& fault);
 
 // The text errorTrap writes on row 1.
 std::string faultMessage(const RunFault& fault);
+
+// What a fault number means, in a few words ("file not found"), for messages outside the sheet.
+std::string faultMeaning(int16_t faultCode);
 
 }  // namespace tabulon

@@ -182,9 +182,37 @@ std::filesystem::path FakePlatform::pathFor(const std::string& name) const {
   return folder_ / name;
 }
 
-std::unique_ptr<OutputFile> FakePlatform::createFile(const std::string& name) {
+namespace {
+// A file that takes `allowed` bytes and then faults, as a disk that fills up part way.
+class FailingFile : public OutputFile {
+ public:
+  FailingFile(std::unique_ptr<OutputFile> target, size_t allowed, int16_t faultCode)
+      : target_(std::move(target)), allowed_(allowed), faultCode_(faultCode) {}
+  void write(std::string_view bytes) override {
+    if (bytes.size() > allowed_) {
+      target_->write(bytes.substr(0, allowed_));
+      allowed_ = 0;
+      raiseFault(faultCode_, faultLines::FILE_WRITE);
+    }
+    allowed_ -= bytes.size();
+    target_->write(bytes);
+  }
+  void close() override { target_->close(); }
+
+ private:
+  std::unique_ptr<OutputFile> target_;
+  size_t allowed_;
+  int16_t faultCode_;
+};
+}  // namespace
+
+std::unique_ptr<OutputFile> FakePlatform::createFile(const std::string& name, WriteMode mode) {
   failIfAsked();
-  return createHostFile(pathFor(name).string());
+  auto file = createHostFile(pathFor(name).string(), mode);
+  if (!writeFailure_) return file;
+  auto [allowed, code] = *writeFailure_;
+  writeFailure_.reset();
+  return std::make_unique<FailingFile>(std::move(file), allowed, code);
 }
 
 std::unique_ptr<InputFile> FakePlatform::openFile(const std::string& name) {
@@ -208,7 +236,9 @@ std::unique_ptr<OutputFile> FakePlatform::openPrinter(const std::string& device,
   failIfAsked();
   // The same destinations and line breaking as the terminal; the printer's text is captured.
   PrintDeviceKind kind = printDeviceKind(device);
-  if (kind == PrintDeviceKind::FILE) return createHostFile(pathFor(device).string());
+  if (kind == PrintDeviceKind::FILE) {
+    return createHostFile(pathFor(device).string(), WriteMode::IN_PLACE);
+  }
   return breakLinesAt(deviceLineWidth(kind, lineWidth), std::make_unique<CapturedPrint>(printed_));
 }
 

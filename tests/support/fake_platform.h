@@ -47,6 +47,8 @@ class FakePlatform : public Platform {
   int pauses() const { return pauses_; }
   void setClock(const ClockReading& reading) { clock_ = reading; }
   void failNextFileOperation(int16_t faultCode) { pendingFailure_ = faultCode; }
+  // The next file created for writing faults with `faultCode` once `bytes` bytes have reached it.
+  void failWritingAfter(size_t bytes, int16_t faultCode) { writeFailure_ = {bytes, faultCode}; }
   const std::filesystem::path& folder() const { return folder_; }
   const std::string& printed() const { return printed_; }
 
@@ -66,7 +68,7 @@ class FakePlatform : public Platform {
   std::optional<KeyPress> waitKey() override;
   LockStates lockStates() override { return locks_; }
   ClockReading clock() override { return clock_; }
-  std::unique_ptr<OutputFile> createFile(const std::string& name) override;
+  std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) override;
   std::unique_ptr<InputFile> openFile(const std::string& name) override;
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
 
@@ -83,6 +85,7 @@ class FakePlatform : public Platform {
   int beeps_ = 0;
   int pauses_ = 0;
   std::optional<int16_t> pendingFailure_;
+  std::optional<std::pair<size_t, int16_t>> writeFailure_;
   std::filesystem::path folder_;
   std::string printed_;
 };

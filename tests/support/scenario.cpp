@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "commands/session.h"
 #include "core/platform.h"
+#include "io/open_files.h"
 
 namespace tabulon {
 
@@ -11,7 +12,10 @@ Scenario::Scenario() {
   setPlatform(fake_);
 }
 
-Scenario::~Scenario() = default;
+// A run cut short while a command held a file lets it go with the fake's folder.
+Scenario::~Scenario() {
+  releaseOpenFiles();
+}
 
 void Scenario::run(std::string_view keys) {
   fake_.type(keys);

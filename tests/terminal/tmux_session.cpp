@@ -3,12 +3,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -195,6 +200,16 @@ Output run(const std::vector<std::string>& arguments) {
   return output;
 }
 
+// Whether the process is still there and not merely waiting to be reaped.
+bool processRuns(int pid) {
+  if (pid <= 0 || (kill(pid, 0) != 0 && errno != EPERM)) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const auto afterName = line.rfind(')');
+  return afterName == std::string::npos || line.compare(afterName, 3, ") Z") != 0;
+}
+
 std::string uniqueSocketName() {
   static std::atomic<int> counter{0};
   return "tabulon-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
@@ -236,12 +251,27 @@ std::string Screen::dump() const {
 
 TmuxSession::TmuxSession(const std::string& shellCommand, int width, int height)
     : socket_(uniqueSocketName()), width_(width), height_(height) {
+  // The program starts in a folder of its own, which is also its HOME, so that whatever it
+  // writes there (an emergency copy when the session is killed) is cleared away afterwards.
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tabulon-session-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch folder");
+  scratch_ = pattern;
   tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(width_), "-y",
-        std::to_string(height_), "-s", "main", shellCommand});
+        std::to_string(height_), "-c", scratch_, "-e", "HOME=" + scratch_, "-s", "main",
+        shellCommand});
+  panePid_ = std::atoi(tmux({"display-message", "-p", "-t", "main", "#{pane_pid}"}).c_str());
 }
 
 TmuxSession::~TmuxSession() {
   tmux({"kill-server"}, false);
+  // The program ends on the hang-up in its own time; wait for that before clearing its folder.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (processRuns(panePid_) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
 }
 
 std::string TmuxSession::tmux(std::vector<std::string> arguments, bool mustSucceed) const {

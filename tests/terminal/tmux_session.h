@@ -72,6 +72,8 @@ class TmuxSession {
   std::string tmux(std::vector<std::string> arguments, bool mustSucceed = true) const;
 
   std::string socket_;
+  std::string scratch_;  // the program's starting folder and HOME
+  int panePid_ = 0;
   int width_ = 80;
   int height_ = 25;
 };

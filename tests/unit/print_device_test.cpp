@@ -16,6 +16,8 @@
 namespace tabulon {
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(PrintDevice, DeviceNamesInEitherCase) {
   const std::pair<const char*, PrintDeviceKind> names[] = {
       {"lpt1:", PrintDeviceKind::FIRST_PORT}, {"LPT1:", PrintDeviceKind::FIRST_PORT},
@@ -75,6 +77,53 @@ TEST_F(SystemPrinter, FirstPortBreaksAtTheSetWidthOtherPortsAtEighty) {
   second->write(line);
   second->close();
   EXPECT_EQ(printed(), std::string(80, 'p') + "\r\n" + std::string(5, 'p'));
+}
+
+TEST_F(SystemPrinter, ALineThatReachesTheWidthIsEndedAtOnce) {
+  installLp("cat > '" + capture_.string() + "'");
+  auto printer = openPrintDestination("lpt1:", 18);
+  printer->write(std::string(18, 'a'));
+  printer->write("\r\n");
+  printer->write("b\r\n");
+  printer->close();
+  EXPECT_EQ(printed(), std::string(18, 'a') + "\r\n\r\nb\r\n");
+}
+
+TEST_F(SystemPrinter, EveryOtherPrinterNameBreaksAtEighty) {
+  installLp("cat > '" + capture_.string() + "'");
+  for (const char* name : {"prn", "PRN:", "lpt1", "lpt2", "lpt3", "lpt3:"}) {
+    auto printer = openPrintDestination(name, 10);
+    printer->write(std::string(81, 'p'));
+    printer->close();
+    EXPECT_EQ(printed(), std::string(80, 'p') + "\r\np") << name;
+  }
+}
+
+TEST_F(SystemPrinter, AWidthBelowOneBreaksNothing) {
+  installLp("cat > '" + capture_.string() + "'");
+  for (int width : {0, -5}) {
+    auto printer = openPrintDestination("lpt1:", width);
+    printer->write(std::string(200, 'w'));
+    printer->close();
+    EXPECT_EQ(printed(), std::string(200, 'w')) << width;
+  }
+}
+
+TEST_F(SystemPrinter, AFaultIsReportedBeforeTheSpoolerIsWaitedFor) {
+  // The spooler stops reading at once but finishes only later, leaving a mark when it does.
+  fs::path finished = folder_ / "finished";
+  installLp("exec 0<&-; sleep 1; touch '" + finished.string() + "'; exit 1");
+  auto printer = openPrintDestination("lpt1:", 80);
+  int fault = 0;
+  try {
+    for (int i = 0; i < 100; ++i) printer->write(std::string(10000, 'x'));
+  } catch (const RunFault& raised) {
+    fault = raised.faultCode;
+  }
+  EXPECT_EQ(fault, faultCodes::DEVICE_TIMEOUT);
+  EXPECT_FALSE(fs::exists(finished)) << "the fault waited for the spooler";
+  printer.reset();  // the close waits for it
+  EXPECT_TRUE(fs::exists(finished));
 }
 
 TEST_F(SystemPrinter, FilesTakeLinesUnbroken) {

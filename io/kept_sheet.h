@@ -1,0 +1,22 @@
+// What the sheet held at the last SAVE, LOAD or start, and the emergency copy written when the
+// run ends by a signal or hang-up with changes made since.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tabulon {
+
+// Notes the sheet as it is now as kept (at start-up, and after a SAVE or LOAD).
+void keepSheetAsIs();
+// Notes these data-file bytes, just written or read, as kept.
+void keepSheetAs(std::string bytes);
+bool sheetChangedSinceKept();
+
+// When the sheet holds changes since it was kept, writes it as a data file to RESCUE.QX in the
+// current folder, or RESCUE1.QX, RESCUE2.QX, ... when that name is taken, never replacing a file;
+// in $HOME when the current folder takes no file. Returns the name written, or nullopt when
+// nothing needed writing or nothing could be written.
+std::optional<std::string> writeEmergencyCopy();
+
+}  // namespace tabulon

@@ -1,0 +1,109 @@
+// printCommand with its start-column question, and printCell placing each cell on its line.
+#include "io/print_command.h"
+
+#include <string>
+
+#include "cells/formats.h"
+#include "core/display.h"
+#include "core/prompt.h"
+#include "core/sheet.h"
+#include "io/open_files.h"
+
+namespace tabulon {
+
+namespace {
+
+// One printout under way: where the current line stands.
+class Printout {
+ public:
+  Printout(OutputFile& out, int startColumn, std::string_view lineEnd)
+      : out_(out), startColumn_(startColumn), lineEnd_(lineEnd) {}
+
+  // Writes cell (column, row) at its place on the current line.
+  void printCell(int column, int row) {
+    const Cell& cell = cellAt(column, row);
+    if (cell.isBlank()) return;
+    int place = CELL_WIDTH * (column - startColumn_) + 1;
+    if (written_ > place - 1) {
+      // An earlier text ran past this place: the cell goes on a new line, at its place there.
+      endLine();
+    }
+    if (written_ < place - 1) write(std::string(static_cast<size_t>(place - 1 - written_), ' '));
+    // The label keeps no padding; a bar may write its continuation cells first.
+    write(cell.isLabel() ? cell.text : cellNumberText(column, row));
+  }
+
+  void endLine() {
+    out_.write(lineEnd_);
+    written_ = 0;
+  }
+
+ private:
+  void write(const std::string& text) {
+    out_.write(text);
+    written_ += static_cast<int>(text.size());
+  }
+
+  OutputFile& out_;
+  int startColumn_;
+  std::string_view lineEnd_;
+  int written_ = 0;
+};
+
+int floorDivide(int dividend, int divisor) {
+  int quotient = dividend / divisor;
+  return (dividend % divisor != 0 && dividend < 0) ? quotient - 1 : quotient;
+}
+
+bool endPressed() {
+  auto key = platform().pollKey();
+  return key && key->isExtended(scanCodes::END);
+}
+
+int chooseStartColumn() {
+  for (;;) {
+    KeyPress key = askKey(std::string("Starting column (A-") + lastColLetter + "): ");
+    char folded = key.capital();
+    int column = folded == keyCodes::ENTER ? curCol : folded - 64;
+    if (column >= 1 && column <= maxCol) return column;
+    platform().beep();
+    platform().writeText(std::string(1, folded) + "...OUT OF RANGE");
+    platform().pause(Pause::OUT_OF_RANGE);
+  }
+}
+
+}  // namespace
+
+int printLastColumn(int startColumn, int width) {
+  int last = floorDivide(width, CELL_WIDTH) + startColumn - 1;
+  int limit = maxCol < GRID_COLS ? maxCol : GRID_COLS;
+  return last < limit ? last : limit;
+}
+
+bool writePrintout(OutputFile& out, int startColumn, int width, std::string_view lineEnd,
+                   bool stopOnEnd) {
+  Printout printout(out, startColumn, lineEnd);
+  printout.endLine();
+  int lastColumn = printLastColumn(startColumn, width);
+  for (int row = 1; row <= maxRow && row <= GRID_ROWS; ++row) {
+    for (int column = startColumn; column <= lastColumn; ++column) {
+      printout.printCell(column, row);
+      if (stopOnEnd && endPressed()) return false;
+    }
+    printout.endLine();
+  }
+  return true;
+}
+
+void printCommand() {
+  int startColumn = chooseStartColumn();
+  clearPromptRow();
+  platform().writeText("Printing" + numberText(printerWidth) + " " + " columns to " +
+                       printerDevice + "...");
+  unhighlightCursor();
+  OutputFile& out = holdOutput(platform().openPrinter(printerDevice, printerWidth));
+  writePrintout(out, startColumn, printerWidth, "\r\n", true);
+  closeHeldOutput();
+}
+
+}  // namespace tabulon

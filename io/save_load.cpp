@@ -1,0 +1,66 @@
+// chooseFileName, saveCommand and loadCommand.
+#include "io/save_load.h"
+
+#include "core/display.h"
+#include "core/platform.h"
+#include "core/prompt.h"
+#include "core/sheet.h"
+#include "io/data_file.h"
+#include "io/kept_sheet.h"
+#include "io/open_files.h"
+
+namespace tabulon {
+
+namespace {
+
+void loadFile(const std::string& name) {
+  clearPromptRow();
+  platform().writeText("Loading data from " + name);
+  InputFile& file = holdInput(platform().openFile(name));
+  readDataFile(file);
+  releaseOpenFiles();
+  settleLoadedSheet();
+  keepSheetAsIs();
+  redrawScreen();
+}
+
+}  // namespace
+
+std::string dataFileName(const std::string& answer) {
+  if (answer.find('.') != std::string::npos) return answer;
+  return answer + std::string(DATA_EXT);
+}
+
+std::string chooseFileName() {
+  std::string answer = promptAnswer("Default = " + defaultFile + "   ",
+                                    "Enter filespec for spreadsheet data file: ");
+  std::string name = dataFileName(answer.empty() ? defaultFile : answer);
+  defaultFile = name;
+  askKey("Insert disk in specified or default drive; press any key: ");
+  unhighlightCursor();
+  return name;
+}
+
+void saveCommand() {
+  std::string name = chooseFileName();
+  clearPromptRow();
+  platform().writeText("Saving data to " + name);
+  std::string bytes = dataFileBytes();
+  OutputFile& file = holdOutput(platform().createFile(name, WriteMode::REPLACE_SAFELY));
+  file.write(bytes);
+  closeHeldOutput();
+  keepSheetAs(std::move(bytes));
+}
+
+void loadCommand() {
+  loadFile(chooseFileName());
+}
+
+void loadNamedFile(const std::string& name) {
+  std::string fileName = dataFileName(name);
+  defaultFile = fileName;
+  unhighlightCursor();
+  loadFile(fileName);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,230 @@
+// SAVE and LOAD on the fake: the file-name dialogue, the name rule, the files written, loading
+// back, and the faults with what they leave.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/faults.h"
+#include "core/sheet.h"
+#include "io/kept_sheet.h"
+#include "tests/support/scenario.h"
+
+namespace tabulon {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+int linesOf(const std::string& text) {
+  int count = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+    ++count;
+  }
+  return count;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string EMPTY_HEADER = "50,26,\"2\",\" \",\"ON\"\r\n";
+
+TEST(Save, AnEmptyAnswerOnAFreshStartWritesSavedQx) {
+  Scenario asking;
+  asking.runOnSheet("/S");
+  EXPECT_EQ(trimmedRight(asking.row(1)),
+            "Default = SAVED   Enter filespec for spreadsheet data file:");
+  Scenario disk;
+  disk.runOnSheet("/S{Enter}");
+  EXPECT_EQ(trimmedRight(disk.row(1)), "Insert disk in specified or default drive; press any key:");
+  EXPECT_FALSE(fs::exists(disk.fake().folder() / "SAVED.QX"));  // not before the key
+
+  Scenario s;
+  s.runOnSheet("/S{Enter}{Down}");
+  ASSERT_NE(s.fake().find("Saving data to SAVED.QX"), nullptr);
+  EXPECT_EQ(s.fake().find("Saving data to SAVED.QX")->row, 1);
+  std::string saved = contentsOf(s.fake().folder() / "SAVED.QX");
+  EXPECT_EQ(saved.substr(0, EMPTY_HEADER.size()), EMPTY_HEADER);
+  EXPECT_EQ(linesOf(saved), 1 + 50 * 26);
+  EXPECT_EQ(defaultFile, "SAVED.QX");
+  EXPECT_EQ(s.contentsLine(), "A01=(blank)");  // no message once saved
+}
+
+TEST(Save, TheNameRule) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"budget", "budget.QX"},
+      {"budget.dat", "budget.dat"},
+      {"budget.", "budget."},
+      {"old.dir/plan", "old.dir/plan"},
+      {"a,b", "a.QX"},
+      {"  spaced", "spaced.QX"},
+      {"\"quoted,name\"", "quoted,name.QX"},
+  };
+  for (const auto& [answer, name] : cases) {
+    Scenario s;
+    fs::create_directory(s.fake().folder() / "old.dir");
+    s.runOnSheet(std::string("/S") + answer + "{Enter}{Esc}");
+    EXPECT_TRUE(fs::exists(s.fake().folder() / name)) << answer;
+    EXPECT_EQ(defaultFile, name) << answer;
+    // The next question offers it.
+    s.continueWith("/S");
+    EXPECT_EQ(trimmedRight(s.row(1)),
+              "Default = " + std::string(name) + "   Enter filespec for spreadsheet data file:");
+  }
+}
+
+TEST(Save, WritesOnlyTheSizeInUse) {
+  Scenario s;
+  s.runOnSheet("/Z10{Enter}5{Enter}{Enter}{Enter}{Enter}/Ssmall{Enter}{Enter}");
+  std::string saved = contentsOf(s.fake().folder() / "small.QX");
+  EXPECT_EQ(linesOf(saved), 51);
+  EXPECT_EQ(saved.substr(0, 19), "10,5,\"2\",\" \",\"ON\"\r\n");
+}
+
+TEST(Save, AFailedSaveKeepsTheEarlierFileAndReportsItsFault) {
+  Scenario s;
+  s.runOnSheet("+12.5{Enter}/Skeep{Enter}{Enter}");
+  std::string earlier = contentsOf(s.fake().folder() / "keep.QX");
+  s.fake().failWritingAfter(100, faultCodes::DISK_FULL);
+  s.continueWith("{Down}+7{Enter}/S{Enter}{Enter}{Esc}");
+  EXPECT_NE(s.fake().find("ERROR  61  IN LINE NUMBER  " + std::to_string(faultLines::FILE_WRITE) +
+                          "   Press return to continue:"),
+            nullptr);
+  EXPECT_EQ(s.contentsLine(), "A02= 7");
+  EXPECT_EQ(contentsOf(s.fake().folder() / "keep.QX"), earlier);
+  EXPECT_EQ(namesIn(s.fake().folder()), std::vector<std::string>{"keep.QX"});
+  EXPECT_EQ(cellAt(1, 2).value, 7.0f);  // the sheet is as it was
+
+  s.fake().failNextFileOperation(faultCodes::WRITE_PROTECTED);
+  s.continueWith("/S{Enter}{Enter}");
+  EXPECT_EQ(s.contentsLine().substr(0, 10), "ERROR  70 ");
+  EXPECT_EQ(contentsOf(s.fake().folder() / "keep.QX"), earlier);
+}
+
+TEST(Load, BringsBackWhatWasSaved) {
+  Scenario s;
+  s.runOnSheet("'Total{Enter}{Down}+12.5{Enter}/Wr");
+  s.continueWith("/Sbook{Enter}{Enter}/N ");
+  EXPECT_TRUE(cellAt(1, 1).isBlank());
+  s.continueWith("{Right}{Down}/Lbook{Enter}{Enter}");
+  ASSERT_NE(s.fake().find("Loading data from book.QX"), nullptr);
+  EXPECT_EQ(cellAt(1, 1).text, "Total");
+  EXPECT_EQ(cellAt(1, 2).value, 12.5f);
+  EXPECT_EQ(curRow, 1);
+  EXPECT_EQ(curCol, 1);
+  EXPECT_EQ(titleMode, 'R');
+  EXPECT_EQ(s.contentsLine(), "A01=Total");
+  EXPECT_EQ(s.text(3, 4, 8), "Total   ");
+  EXPECT_EQ(defaultFile, "book.QX");
+}
+
+TEST(Load, AMissingFileIsFileNotFoundAndTheSheetStays) {
+  Scenario s;
+  s.runOnSheet("+3{Enter}/Lnothing{Enter}{Enter}");
+  EXPECT_EQ(s.contentsLine(), "FILE NOT FOUND.  Press return to continue:");
+  EXPECT_EQ(s.beeps(), 1);
+  s.continueWith("{Down}");
+  EXPECT_EQ(cellAt(1, 1).value, 3.0f);
+  EXPECT_EQ(defaultFile, "nothing.QX");
+  EXPECT_EQ(s.contentsLine(), "A02=(blank)");  // the key went to the trap, not the sheet
+}
+
+TEST(Load, RealFileSystemFaultsLeaveTheSheetAsItWas) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/Lfolder.QX{Enter}{Enter}", "ERROR  75 "},
+      {"/Lnowhere/a{Enter}{Enter}", "ERROR  76 "},
+      {"/Sfolder.QX{Enter}{Enter}", "ERROR  75 "},
+      {"/Snowhere/a{Enter}{Enter}", "ERROR  76 "},
+  };
+  for (const auto& [keys, message] : cases) {
+    Scenario s;
+    fs::create_directory(s.fake().folder() / "folder.QX");
+    s.runOnSheet(std::string("+5{Enter}") + keys);
+    EXPECT_EQ(s.contentsLine().substr(0, 10), message) << keys;
+    EXPECT_EQ(cellAt(1, 1).value, 5.0f);
+    EXPECT_EQ(maxRow, 50);
+  }
+}
+
+TEST(Load, AShortFileIsFaultSixtyTwoAndKeepsWhatWasRead) {
+  Scenario s;
+  std::ofstream(s.fake().folder() / "short.QX", std::ios::binary)
+      << "2,2,\"I\",\" \",\"OFF\"\r\n\"G\",\"\",4\r\n";
+  s.runOnSheet("{Down}{Down}/Lshort{Enter}{Enter}");
+  EXPECT_EQ(s.contentsLine(), "ERROR  62  IN LINE NUMBER  " +
+                                  std::to_string(faultLines::LOAD_PAST_END) +
+                                  "   Press return to continue:");
+  s.continueWith("");
+  EXPECT_EQ(maxRow, 2);
+  EXPECT_EQ(boldMode, "OFF");
+  EXPECT_EQ(cellAt(1, 1).value, 4.0f);
+  EXPECT_EQ(curRow, 3);  // not reset
+}
+
+// A folder in $HOME for the emergency copy, removed afterwards.
+class EmergencyCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tabulon-home-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    home_ = pattern;
+    const char* saved = std::getenv("HOME");
+    savedHome_ = saved ? saved : "";
+    setenv("HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("HOME", savedHome_.c_str(), 1);
+    fs::remove_all(home_);
+  }
+  fs::path home_;
+  std::string savedHome_;
+};
+
+TEST_F(EmergencyCopy, WrittenOnlyWithChangesAndNeverOverAFile) {
+  Scenario s;
+  s.runOnSheet("");
+  EXPECT_EQ(writeEmergencyCopy(), std::nullopt);
+  s.continueWith("+42{Enter}");
+  EXPECT_EQ(writeEmergencyCopy(), "RESCUE.QX");
+  EXPECT_EQ(writeEmergencyCopy(), "RESCUE1.QX");
+  EXPECT_EQ(contentsOf(s.fake().folder() / "RESCUE1.QX"),
+            contentsOf(s.fake().folder() / "RESCUE.QX"));
+  EXPECT_NE(contentsOf(s.fake().folder() / "RESCUE.QX").find("\"G\",\"\",42\r\n"),
+            std::string::npos);
+
+  s.continueWith("/Skept{Enter}{Enter}");
+  EXPECT_EQ(writeEmergencyCopy(), std::nullopt);  // saved since
+  s.continueWith("/Z{Enter}{Enter}{Enter}{Enter}OFF{Enter}");
+  EXPECT_TRUE(sheetChangedSinceKept());  // a setting stored in the file changed
+  s.continueWith("/Lkept{Enter}{Enter}");
+  EXPECT_EQ(writeEmergencyCopy(), std::nullopt);  // loaded since
+  s.continueWith("/N ");
+  EXPECT_EQ(writeEmergencyCopy(), std::nullopt);  // started over
+}
+
+TEST_F(EmergencyCopy, GoesHomeWhenTheCurrentFolderTakesNoFile) {
+  Scenario s;
+  s.runOnSheet("+1{Enter}");
+  s.fake().failNextFileOperation(faultCodes::ACCESS_DENIED);
+  auto name = writeEmergencyCopy();
+  ASSERT_TRUE(name.has_value());
+  EXPECT_EQ(*name, (home_ / "RESCUE.QX").string());
+  EXPECT_TRUE(fs::exists(home_ / "RESCUE.QX"));
+}
+
+}  // namespace
+}  // namespace tabulon

@@ -1,0 +1,238 @@
+// Files through the real program: SAVE, QUIT and LOAD again with a label outside ASCII, PRINT to
+// a file, the emergency copy after a signal and a hang-up, and the command line.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/terminal/tabulon_session.h"
+
+namespace tabulon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string contentsOf(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Waits until `path` exists and holds at least `size` bytes.
+bool waitForFile(const fs::path& path, std::uintmax_t size = 1) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::error_code ignored;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (fs::exists(path, ignored) && fs::file_size(path, ignored) >= size) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool screenHas(const Screen& screen, const std::string& text) {
+  return screen.dump().find(text) != std::string::npos;
+}
+
+class FilesOnTheTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tabulon-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The program started in the test's folder, with `arguments` after its name.
+  std::string inFolder(const std::string& arguments = "") const {
+    return "cd " + quoted(folder_.string()) + " && " + tabulonCommand("xterm-256color") + " " +
+           arguments;
+  }
+
+  // The same from a shell that stays, showing the exit status and standard error afterwards.
+  std::string reportingExit(const std::string& pidFile) const {
+    return "cd " + quoted(folder_.string()) + "; sh -c 'echo $$ > \"$0\"; exec env -u LC_ALL " +
+           "TERM=xterm-256color LANG=C.UTF-8 \"$1\"' " + quoted(pidFile) + " " +
+           quoted(TABULON_EXECUTABLE) + " 2>err; echo \"EXITED $?\"; cat err; exec sleep 600";
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(FilesOnTheTerminal, SaveQuitStartAgainAndLoadALabelWithAnAccent) {
+  {
+    TmuxSession session(inFolder());
+    enterGrid(session);
+    session.type("'caf\xC3\xA9");  // é typed in a UTF-8 terminal
+    session.keys({"Enter"});
+    expectText(session, 1, 1, "A01=caf\xC3\xA9");
+    session.type("/S");
+    expectText(session, 1, 1, "Default = SAVED   Enter filespec");
+    session.type("book");
+    session.keys({"Enter"});
+    expectText(session, 1, 1, "Insert disk in specified or default drive; press any key:");
+    session.keys({"Space"});
+    expectText(session, 1, 1, "A01=caf\xC3\xA9");
+    session.type("/Q");
+  }
+  ASSERT_TRUE(waitForFile(folder_ / "book.QX"));
+  std::string saved = contentsOf(folder_ / "book.QX");
+  EXPECT_NE(saved.find("\"!\",\"caf\x82\",0\r\n"), std::string::npos)
+      << "the label is stored as CP437 byte 130";
+
+  TmuxSession again(inFolder());
+  enterGrid(again);
+  again.type("/L");
+  expectText(again, 1, 1, "Default = SAVED   Enter filespec");
+  again.type("book");
+  again.keys({"Enter"});
+  expectText(again, 1, 1, "Insert disk");
+  again.keys({"Enter"});
+  Screen loaded = expectText(again, 1, 1, "A01=caf\xC3\xA9");
+  EXPECT_EQ(loaded.text(3, 4, 4), "caf\xC3\xA9");
+}
+
+TEST_F(FilesOnTheTerminal, PrintToAFile) {
+  TmuxSession session(inFolder());
+  enterGrid(session);
+  session.type("+12.5");
+  session.keys({"Enter"});
+  session.type("/Z");
+  expectText(session, 1, 1, " 50:  Enter maximum row:");
+  session.keys({"Enter", "Enter", "Enter"});
+  expectText(session, 1, 1, "lpt1::  Enter file or device name");
+  session.type("out.txt");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "A01= 12.5");
+  session.type("/P");
+  expectText(session, 1, 1, "Starting column (A-Z): ");
+  session.type("a");
+  expectText(session, 1, 1, "A01= 12.5");
+  ASSERT_TRUE(waitForFile(folder_ / "out.txt", 2 + 10 + 49 * 2));
+  std::string printed = contentsOf(folder_ / "out.txt");
+  std::string expected = "\r\n   12.50\r\n";
+  for (int row = 2; row <= 50; ++row) expected += "\r\n";
+  EXPECT_EQ(printed, expected);
+}
+
+TEST_F(FilesOnTheTerminal, AKilledSessionLeavesTheSheetInRescueQx) {
+  fs::path pidFile = folder_ / "pid";
+  TmuxSession session(reportingExit(pidFile.string()));
+  enterGrid(session);
+  session.type("+42");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01= 42");
+  pid_t pid = 0;
+  std::ifstream(pidFile) >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  bool satisfied = false;
+  Screen after =
+      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED"); }, satisfied);
+  ASSERT_TRUE(satisfied) << after.dump();
+  EXPECT_FALSE(screenHas(after, "EXITED 0")) << after.dump();
+  std::string err = contentsOf(folder_ / "err");
+  EXPECT_NE(err.find((folder_ / "RESCUE.QX").string()), std::string::npos) << err;
+  EXPECT_NE(contentsOf(folder_ / "RESCUE.QX").find("\"G\",\"\",42\r\n"), std::string::npos);
+}
+
+TEST_F(FilesOnTheTerminal, AHangUpLeavesTheSheetInRescueQxBesideAnEarlierOne) {
+  std::ofstream(folder_ / "RESCUE.QX") << "earlier";
+  {
+    TmuxSession session(inFolder());
+    enterGrid(session);
+    session.type("'kept");
+    session.keys({"Enter"});
+    expectText(session, 1, 1, "A01=kept");
+  }  // the session ends: the program's terminal hangs up
+  ASSERT_TRUE(waitForFile(folder_ / "RESCUE1.QX", 1000));
+  EXPECT_EQ(contentsOf(folder_ / "RESCUE.QX"), "earlier");
+  EXPECT_NE(contentsOf(folder_ / "RESCUE1.QX").find("\"!\",\"kept\",0\r\n"), std::string::npos);
+}
+
+TEST_F(FilesOnTheTerminal, NoChangesNoCopy) {
+  fs::path pidFile = folder_ / "pid";
+  TmuxSession session(reportingExit(pidFile.string()));
+  enterGrid(session);
+  pid_t pid = 0;
+  std::ifstream(pidFile) >> pid;
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  bool satisfied = false;
+  Screen after =
+      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED"); }, satisfied);
+  ASSERT_TRUE(satisfied) << after.dump();
+  EXPECT_FALSE(fs::exists(folder_ / "RESCUE.QX"));
+}
+
+TEST_F(FilesOnTheTerminal, AFileNamedOnTheCommandLineIsLoadedAfterTheSpaceBar) {
+  std::ofstream(folder_ / "book.QX", std::ios::binary)
+      << "1,2,\"2\",\" \",\"ON\"\r\n\"!\",\"named\",0\r\n\"G\",\"\",3\r\n";
+  TmuxSession session(inFolder("book"));
+  expectText(session, 20, 25, "Press SPACE to continue...");
+  session.keys({"Space"});
+  expectText(session, 1, 1, "A01=named");
+  session.type("/S");
+  expectText(session, 1, 1, "Default = book.QX   Enter filespec");
+
+  TmuxSession missing(inFolder("nothing"));
+  expectText(missing, 20, 25, "Press SPACE to continue...");
+  missing.keys({"Space"});
+  expectText(missing, 1, 1, "FILE NOT FOUND.  Press return to continue:");
+  missing.keys({"Enter"});
+  expectText(missing, 1, 1, "A01=(blank)");
+}
+
+// Runs the program without a terminal; its exit status, standard output and standard error.
+struct Finished {
+  int status;
+  std::string out, err;
+};
+Finished runProgram(const fs::path& folder, const std::string& arguments,
+                    const std::string& output = "stdout") {
+  fs::path out = folder / output, err = folder / "stderr";
+  std::string command = "cd " + quoted(folder.string()) + " && " + quoted(TABULON_EXECUTABLE) +
+                        " " + arguments + " >" + quoted(out.string()) + " 2>" +
+                        quoted(err.string()) + " </dev/null";
+  int status = std::system(command.c_str());
+  std::string written = fs::is_regular_file(out) ? contentsOf(out) : "";  // never /dev/full
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, written, contentsOf(err)};
+}
+
+TEST_F(FilesOnTheTerminal, PrintHelpVersionAndUsageFromTheCommandLine) {
+  std::ofstream(folder_ / "ex.QX", std::ios::binary)
+      << "2,3,\"2\",\" \",\"ON\"\r\n\"!\",\"Q1 total\",0\r\n\"G\",\"\",12.5\r\n\"\",\"\",0\r\n"
+         "\"2\",\"\",-3\r\n\"G\",\"B01*2\",25\r\n\"I\",\"\",.1000000014901161\r\n";
+  Finished printed = runProgram(folder_, "--print ex");
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.out, "\nQ1 total    12.50\n   -3.00    25.00        0\n");
+  EXPECT_EQ(runProgram(folder_, "--print ex.QX --from B").out, "\n   12.50\n   25.00        0\n");
+  EXPECT_EQ(runProgram(folder_, "--print ex --width 9").out, "\nQ1 total\n   -3.00\n");
+
+  Finished missing = runProgram(folder_, "--print nothing");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("fault 53 (file not found)"), std::string::npos) << missing.err;
+  Finished full = runProgram(folder_, "--print ex", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+
+  Finished help = runProgram(folder_, "--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--print FILE"), std::string::npos);
+  Finished version = runProgram(folder_, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tabulon ", 0), 0u);
+  Finished unknown = runProgram(folder_, "--bogus");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("usage: tabulon"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tabulon::testing

@@ -1,0 +1,61 @@
+// Reading the command line: each form, and the mistakes that end in the usage line.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace tabulon {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLineParsing, Forms) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string file;
+    int from, width;
+  } cases[] = {
+      {{}, Action::RUN, "", 1, 80},
+      {{"budget"}, Action::RUN, "budget", 1, 80},
+      {{"--", "--odd"}, Action::RUN, "--odd", 1, 80},
+      {{"-"}, Action::RUN, "-", 1, 80},
+      {{"--print", "b.QX"}, Action::PRINT, "b.QX", 1, 80},
+      {{"b", "--print"}, Action::PRINT, "b", 1, 80},
+      {{"--print", "b", "--from", "c", "--width", "40"}, Action::PRINT, "b", 3, 40},
+      {{"--print=b", "--from=Z", "--width=-9"}, Action::PRINT, "b", 26, -9},
+      {{"--help", "--bogus"}, Action::HELP, "", 1, 80},
+      {{"x", "--version"}, Action::VERSION, "", 1, 80},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = parseCommandLine(c.arguments);
+    std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.action, c.action) << shown;
+    EXPECT_EQ(line.file, c.file) << shown;
+    EXPECT_EQ(line.fromColumn, c.from) << shown;
+    EXPECT_EQ(line.width, c.width) << shown;
+  }
+}
+
+TEST(CommandLineParsing, MistakesAreUsageErrors) {
+  const std::vector<std::string> mistakes[] = {
+      {"--bogus"},
+      {"-p"},
+      {"a", "b"},
+      {"--print"},
+      {"--print", "b", "--from"},
+      {"--print", "b", "--from", "AA"},
+      {"--print", "b", "--from", "1"},
+      {"--print", "b", "--width", "99999"},
+      {"--print", "b", "--width", "4x"},
+      {"b", "--width", "40"},
+      {"--help=yes"},
+  };
+  for (const auto& arguments : mistakes) {
+    CommandLine line = parseCommandLine(arguments);
+    EXPECT_EQ(line.action, Action::USAGE_ERROR) << ::testing::PrintToString(arguments);
+    EXPECT_FALSE(line.problem.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
