@@ -63,11 +63,37 @@ bool chooseCharacterLocale() {
   return codesetIs({"UTF-8", "utf8"});
 }
 
+// How a cell looks: only the background of a blank shows, so every blank on black looks alike,
+// whatever its foreground. A cell is handed to curses again only when its look changes, so that
+// the blanks left by a clear in another attribute cost nothing.
+ScreenCell lookOf(ScreenCell cell, const wchar_t (&glyphs)[256]) {
+  if (glyphs[cell.character] == L' ' && (cell.attribute & 0x70) == 0) {
+    return ScreenCell{' ', attributes::NORMAL};
+  }
+  return cell;
+}
+
 }  // namespace
 
 struct TerminalPlatform::Curses {
   SCREEN* screen = nullptr;
   WINDOW* input = nullptr;
+  // The curses form of every character in an attribute, made the first time it is drawn.
+  std::array<std::unique_ptr<std::array<cchar_t, 256>>, 256> forms;
+
+  const cchar_t& form(ScreenCell cell, const TerminalColours& colours, const wchar_t* glyphs) {
+    auto& table = forms[cell.attribute];
+    if (!table) {
+      table = std::make_unique<std::array<cchar_t, 256>>();
+      CursesLook look = colours.look(cell.attribute);
+      for (int character = 0; character < 256; ++character) {
+        wchar_t text[2] = {glyphs[character], L'\0'};
+        setcchar(&(*table)[character], text, static_cast<attr_t>(look.attributes), look.pair,
+                 nullptr);
+      }
+    }
+    return (*table)[cell.character];
+  }
 };
 
 TerminalPlatform::TerminalPlatform() : curses_(std::make_unique<Curses>()) {
@@ -107,7 +133,9 @@ TerminalPlatform::TerminalPlatform() : curses_(std::make_unique<Curses>()) {
   CursesLook normal = colours_.look(attributes::NORMAL);
   wbkgdset(stdscr, static_cast<chtype>(normal.attributes) | COLOR_PAIR(normal.pair) | ' ');
   // Curses switches to the alternate screen as it starts; switch back once its output is out, so
-  // that the sheet stays on the terminal after the program ends.
+  // that the sheet stays on the terminal after the program ends. The alternate screen starts
+  // blank, so this refresh clears nothing: the first screen is painted once, by the first flush.
+  clearok(curscr, FALSE);
   wrefresh(stdscr);
   writeToTerminal(leaveAlternateScreenBytes());
   shadow_.clear();
@@ -139,36 +167,75 @@ void TerminalPlatform::close(bool atBottom) {
   terminalSignals::stopWatching();
 }
 
-void TerminalPlatform::drawCell(int row, int column) {
-  if (!open_ || tooSmall_) return;
-  const ScreenCell& cell = shadow_.at(row, column);
-  CursesLook look = colours_.look(cell.attribute);
-  wchar_t text[2] = {glyphs_[cell.character], L'\0'};
-  cchar_t drawn;
-  setcchar(&drawn, text, static_cast<attr_t>(look.attributes), look.pair, nullptr);
-  // The bottom-right cell reports ERR although it is drawn.
-  mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
+void TerminalPlatform::markChanged(int row, int firstColumn, int lastColumn) {
+  if (row < 1 || row > SCREEN_ROWS || firstColumn > lastColumn) return;
+  changedFirst_[row - 1] = std::min(changedFirst_[row - 1], firstColumn - 1);
+  changedLast_[row - 1] = std::max(changedLast_[row - 1], lastColumn - 1);
 }
 
-void TerminalPlatform::repaintAll() {
-  for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    for (int column = 1; column <= SCREEN_COLS; ++column) drawCell(row, column);
+void TerminalPlatform::markAllChanged() {
+  changedFirst_.fill(0);
+  changedLast_.fill(SCREEN_COLS - 1);
+}
+
+void TerminalPlatform::forgetWhatCursesHolds() {
+  unknownRows_.fill(true);
+  markAllChanged();
+}
+
+// Hands curses the runs of cells whose look differs from what it was given before; an unchanged
+// cell costs one comparison. The cell under the cursor is handed in its exact attribute, as a
+// terminal may draw the cursor in the colour of the cell below it.
+void TerminalPlatform::passChangedCells() {
+  if (!open_ || tooSmall_) return;
+  cchar_t run[SCREEN_COLS];
+  for (int row = 0; row < SCREEN_ROWS; ++row) {
+    int column = changedFirst_[row];
+    const int last = changedLast_[row];
+    const bool unknown = unknownRows_[row];
+    changedFirst_[row] = SCREEN_COLS;
+    changedLast_[row] = -1;
+    unknownRows_[row] = false;
+    while (column <= last) {
+      int length = 0;
+      const int start = column;
+      for (; column <= last; ++column) {
+        const ScreenCell& cell = shadow_.at(row + 1, column + 1);
+        ScreenCell& given = given_[row][column];
+        if (!unknown && lookOf(cell, glyphs_) == lookOf(given, glyphs_)) break;
+        given = cell;
+        run[length++] = curses_->form(cell, colours_, glyphs_);
+      }
+      if (length > 0) mvwadd_wchnstr(stdscr, row, start, run, length);
+      ++column;
+    }
+  }
+  const int cursorRow = shadow_.cursorRow() - 1;
+  const int cursorColumn = std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1;
+  const ScreenCell& underCursor = shadow_.at(cursorRow + 1, cursorColumn + 1);
+  if (!(given_[cursorRow][cursorColumn] == underCursor)) {
+    given_[cursorRow][cursorColumn] = underCursor;
+    mvwadd_wchnstr(stdscr, cursorRow, cursorColumn, &curses_->form(underCursor, colours_, glyphs_),
+                   1);
   }
 }
 
 void TerminalPlatform::clearScreen() {
   shadow_.clear();
-  repaintAll();
+  markAllChanged();
 }
 
 void TerminalPlatform::writeText(std::string_view cp437) {
-  shadow_.write(cp437, [this](int row, int column) { drawCell(row, column); });
+  const int row = shadow_.cursorRow();
+  const int first = shadow_.cursorColumn();
+  shadow_.write(cp437, [](int, int) {});
+  markChanged(row, first, shadow_.cursorColumn() - 1);
 }
 
 void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
   if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLS) return;
   shadow_.setCellAttribute(row, column, attribute);
-  drawCell(row, column);
+  markChanged(row, column, column);
 }
 
 void TerminalPlatform::beep() {
@@ -183,29 +250,40 @@ void TerminalPlatform::pause(Pause which) {
 }
 
 void TerminalPlatform::flush() {
+  working_ = false;
   if (!open_) return;
+  passChangedCells();
   if (!tooSmall_) {
     wmove(stdscr, std::min(shadow_.cursorRow(), SCREEN_ROWS) - 1,
           std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1);
   }
+  if (repaintTerminal_) clearok(curscr, TRUE);  // whatever else wrote to the terminal goes
+  repaintTerminal_ = false;
   wrefresh(stdscr);
-  lastFlush_ = std::chrono::steady_clock::now();
 }
 
+// During long work the screen is brought up to date at a bounded rate, counted from the first
+// poll after the last flush, so that work shorter than the interval reaches the terminal whole
+// when the program waits again.
 void TerminalPlatform::flushNowAndThen() {
-  if (std::chrono::steady_clock::now() - lastFlush_ >= FLUSH_INTERVAL) flush();
+  auto now = std::chrono::steady_clock::now();
+  if (!working_) {
+    working_ = true;
+    workStarted_ = now;
+  } else if (now - workStarted_ >= FLUSH_INTERVAL) {
+    flush();
+  }
 }
 
 void TerminalPlatform::followTerminalSize() {
   tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
   werase(stdscr);
+  forgetWhatCursesHolds();
   if (tooSmall_) {
     CursesLook normal = colours_.look(attributes::NORMAL);
     wattr_set(stdscr, static_cast<attr_t>(normal.attributes), normal.pair, nullptr);
     mvwaddnstr(stdscr, 0, 0, TOO_SMALL_MESSAGE, COLS);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
-  } else {
-    repaintAll();
   }
   clearok(stdscr, TRUE);  // a full repaint, whatever the terminal shows now
 }

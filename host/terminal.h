@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ class TerminalPlatform : public Platform {
   void writeText(std::string_view cp437) override;
   void newLine() override { shadow_.newLine(); }
   void setCellAttribute(int row, int column, int attribute) override;
+  void repaintTerminal() override { repaintTerminal_ = true; }
   void beep() override;
   void pause(Pause which) override;
 
@@ -65,8 +67,10 @@ class TerminalPlatform : public Platform {
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
 
  private:
-  void drawCell(int row, int column);
-  void repaintAll();
+  void markChanged(int row, int firstColumn, int lastColumn);
+  void markAllChanged();
+  void forgetWhatCursesHolds();
+  void passChangedCells();
   void flush();
   void flushNowAndThen();
   void checkStillOpen() const;
@@ -75,6 +79,14 @@ class TerminalPlatform : public Platform {
   bool inputWaiting() const;
 
   ScreenBuffer shadow_;
+  // Each cell as last handed to curses, rows whose curses contents are unknown, and per row the
+  // columns (0-based) the program wrote since, first > last when none.
+  std::array<std::array<ScreenCell, SCREEN_COLS>, SCREEN_ROWS> given_{};
+  std::array<bool, SCREEN_ROWS> unknownRows_{};
+  std::array<int, SCREEN_ROWS> changedFirst_{};
+  std::array<int, SCREEN_ROWS> changedLast_{};
+  bool repaintTerminal_ = false;
+  bool working_ = false;  // polled since the last flush
   TerminalColours colours_;
   KeyDecoder keys_;
   LockKeyReader locks_;
@@ -88,7 +100,7 @@ class TerminalPlatform : public Platform {
   bool haveSavedModes_ = false;
   struct Curses;  // the curses screen and the pad keys are read through
   std::unique_ptr<Curses> curses_;
-  std::chrono::steady_clock::time_point lastFlush_{};
+  std::chrono::steady_clock::time_point workStarted_{};
 };
 
 }  // namespace tabulon
