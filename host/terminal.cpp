@@ -39,9 +39,15 @@ constexpr int INSTANT_FAILURES_FOR_HANG_UP = 50;
 constexpr auto INSTANT = std::chrono::milliseconds(5);
 
 void writeToTerminal(const std::string& bytes) {
-  if (bytes.empty()) return;
-  ssize_t ignored = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-  (void)ignored;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t now = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+    if (now > 0) {
+      written += static_cast<std::size_t>(now);
+    } else if (now < 0 && errno != EINTR) {
+      return;  // a terminal that went away: the key wait finds out
+    }
+  }
 }
 
 bool codesetIs(std::initializer_list<const char*> names) {
@@ -63,37 +69,11 @@ bool chooseCharacterLocale() {
   return codesetIs({"UTF-8", "utf8"});
 }
 
-// How a cell looks: only the background of a blank shows, so every blank on black looks alike,
-// whatever its foreground. A cell is handed to curses again only when its look changes, so that
-// the blanks left by a clear in another attribute cost nothing.
-ScreenCell lookOf(ScreenCell cell, const wchar_t (&glyphs)[256]) {
-  if (glyphs[cell.character] == L' ' && (cell.attribute & 0x70) == 0) {
-    return ScreenCell{' ', attributes::NORMAL};
-  }
-  return cell;
-}
-
 }  // namespace
 
 struct TerminalPlatform::Curses {
   SCREEN* screen = nullptr;
   WINDOW* input = nullptr;
-  // The curses form of every character in an attribute, made the first time it is drawn.
-  std::array<std::unique_ptr<std::array<cchar_t, 256>>, 256> forms;
-
-  const cchar_t& form(ScreenCell cell, const TerminalColours& colours, const wchar_t* glyphs) {
-    auto& table = forms[cell.attribute];
-    if (!table) {
-      table = std::make_unique<std::array<cchar_t, 256>>();
-      CursesLook look = colours.look(cell.attribute);
-      for (int character = 0; character < 256; ++character) {
-        wchar_t text[2] = {glyphs[character], L'\0'};
-        setcchar(&(*table)[character], text, static_cast<attr_t>(look.attributes), look.pair,
-                 nullptr);
-      }
-    }
-    return (*table)[cell.character];
-  }
 };
 
 TerminalPlatform::TerminalPlatform() : curses_(std::make_unique<Curses>()) {
@@ -137,6 +117,7 @@ TerminalPlatform::TerminalPlatform() : curses_(std::make_unique<Curses>()) {
   // blank, so this refresh clears nothing: the first screen is painted once, by the first flush.
   clearok(curscr, FALSE);
   wrefresh(stdscr);
+  painter_.start(colours_, glyphs_, utf8_);
   writeToTerminal(leaveAlternateScreenBytes());
   shadow_.clear();
   followTerminalSize();
@@ -149,6 +130,7 @@ TerminalPlatform::~TerminalPlatform() {
 void TerminalPlatform::close(bool atBottom) {
   if (!open_) return;
   if (!atBottom) flush();
+  writeToTerminal(painter_.handOver());
   open_ = false;
   int lastRow = LINES - 1;
   endwin();
@@ -167,75 +149,22 @@ void TerminalPlatform::close(bool atBottom) {
   terminalSignals::stopWatching();
 }
 
-void TerminalPlatform::markChanged(int row, int firstColumn, int lastColumn) {
-  if (row < 1 || row > SCREEN_ROWS || firstColumn > lastColumn) return;
-  changedFirst_[row - 1] = std::min(changedFirst_[row - 1], firstColumn - 1);
-  changedLast_[row - 1] = std::max(changedLast_[row - 1], lastColumn - 1);
-}
-
-void TerminalPlatform::markAllChanged() {
-  changedFirst_.fill(0);
-  changedLast_.fill(SCREEN_COLS - 1);
-}
-
-void TerminalPlatform::forgetWhatCursesHolds() {
-  unknownRows_.fill(true);
-  markAllChanged();
-}
-
-// Hands curses the runs of cells whose look differs from what it was given before; an unchanged
-// cell costs one comparison. The cell under the cursor is handed in its exact attribute, as a
-// terminal may draw the cursor in the colour of the cell below it.
-void TerminalPlatform::passChangedCells() {
-  if (!open_ || tooSmall_) return;
-  cchar_t run[SCREEN_COLS];
-  for (int row = 0; row < SCREEN_ROWS; ++row) {
-    int column = changedFirst_[row];
-    const int last = changedLast_[row];
-    const bool unknown = unknownRows_[row];
-    changedFirst_[row] = SCREEN_COLS;
-    changedLast_[row] = -1;
-    unknownRows_[row] = false;
-    while (column <= last) {
-      int length = 0;
-      const int start = column;
-      for (; column <= last; ++column) {
-        const ScreenCell& cell = shadow_.at(row + 1, column + 1);
-        ScreenCell& given = given_[row][column];
-        if (!unknown && lookOf(cell, glyphs_) == lookOf(given, glyphs_)) break;
-        given = cell;
-        run[length++] = curses_->form(cell, colours_, glyphs_);
-      }
-      if (length > 0) mvwadd_wchnstr(stdscr, row, start, run, length);
-      ++column;
-    }
-  }
-  const int cursorRow = shadow_.cursorRow() - 1;
-  const int cursorColumn = std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1;
-  const ScreenCell& underCursor = shadow_.at(cursorRow + 1, cursorColumn + 1);
-  if (!(given_[cursorRow][cursorColumn] == underCursor)) {
-    given_[cursorRow][cursorColumn] = underCursor;
-    mvwadd_wchnstr(stdscr, cursorRow, cursorColumn, &curses_->form(underCursor, colours_, glyphs_),
-                   1);
-  }
-}
-
 void TerminalPlatform::clearScreen() {
   shadow_.clear();
-  markAllChanged();
+  painter_.markAllChanged();
 }
 
 void TerminalPlatform::writeText(std::string_view cp437) {
   const int row = shadow_.cursorRow();
   const int first = shadow_.cursorColumn();
   shadow_.write(cp437, [](int, int) {});
-  markChanged(row, first, shadow_.cursorColumn() - 1);
+  painter_.markChanged(row, first, shadow_.cursorColumn() - 1);
 }
 
 void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
   if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLS) return;
   shadow_.setCellAttribute(row, column, attribute);
-  markChanged(row, column, column);
+  painter_.markChanged(row, column, column);
 }
 
 void TerminalPlatform::beep() {
@@ -249,17 +178,16 @@ void TerminalPlatform::pause(Pause which) {
   std::this_thread::sleep_for(length);
 }
 
+// The page goes out as one write of the bytes that change it; while the terminal is too small,
+// curses shows the request to enlarge it.
 void TerminalPlatform::flush() {
   working_ = false;
   if (!open_) return;
-  passChangedCells();
-  if (!tooSmall_) {
-    wmove(stdscr, std::min(shadow_.cursorRow(), SCREEN_ROWS) - 1,
-          std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1);
+  if (tooSmall_) {
+    wrefresh(stdscr);
+    return;
   }
-  if (repaintTerminal_) clearok(curscr, TRUE);  // whatever else wrote to the terminal goes
-  repaintTerminal_ = false;
-  wrefresh(stdscr);
+  writeToTerminal(painter_.paint(shadow_));
 }
 
 // During long work the screen is brought up to date at a bounded rate, counted from the first
@@ -277,15 +205,18 @@ void TerminalPlatform::flushNowAndThen() {
 
 void TerminalPlatform::followTerminalSize() {
   tooSmall_ = LINES < SCREEN_ROWS || COLS < SCREEN_COLS;
-  werase(stdscr);
-  forgetWhatCursesHolds();
+  // Whatever the terminal shows now, the next update clears and paints all of it.
   if (tooSmall_) {
+    writeToTerminal(painter_.handOver());
+    werase(stdscr);
     CursesLook normal = colours_.look(attributes::NORMAL);
     wattr_set(stdscr, static_cast<attr_t>(normal.attributes), normal.pair, nullptr);
     mvwaddnstr(stdscr, 0, 0, TOO_SMALL_MESSAGE, COLS);
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    clearok(stdscr, TRUE);
+  } else {
+    painter_.forget();
   }
-  clearok(stdscr, TRUE);  // a full repaint, whatever the terminal shows now
 }
 
 void TerminalPlatform::checkStillOpen() const {

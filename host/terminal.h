@@ -4,7 +4,6 @@
 
 #include <termios.h>
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "host/lock_keys.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_keys.h"
+#include "host/terminal_painter.h"
 
 namespace tabulon {
 
@@ -49,7 +49,7 @@ class TerminalPlatform : public Platform {
   void writeText(std::string_view cp437) override;
   void newLine() override { shadow_.newLine(); }
   void setCellAttribute(int row, int column, int attribute) override;
-  void repaintTerminal() override { repaintTerminal_ = true; }
+  void repaintTerminal() override { painter_.forget(); }
   void beep() override;
   void pause(Pause which) override;
 
@@ -67,10 +67,6 @@ class TerminalPlatform : public Platform {
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
 
  private:
-  void markChanged(int row, int firstColumn, int lastColumn);
-  void markAllChanged();
-  void forgetWhatCursesHolds();
-  void passChangedCells();
   void flush();
   void flushNowAndThen();
   void checkStillOpen() const;
@@ -79,13 +75,7 @@ class TerminalPlatform : public Platform {
   bool inputWaiting() const;
 
   ScreenBuffer shadow_;
-  // Each cell as last handed to curses, rows whose curses contents are unknown, and per row the
-  // columns (0-based) the program wrote since, first > last when none.
-  std::array<std::array<ScreenCell, SCREEN_COLS>, SCREEN_ROWS> given_{};
-  std::array<bool, SCREEN_ROWS> unknownRows_{};
-  std::array<int, SCREEN_ROWS> changedFirst_{};
-  std::array<int, SCREEN_ROWS> changedLast_{};
-  bool repaintTerminal_ = false;
+  TerminalPainter painter_;
   bool working_ = false;  // polled since the last flush
   TerminalColours colours_;
   KeyDecoder keys_;

@@ -66,4 +66,20 @@ CursesLook TerminalColours::look(int pcAttribute) const {
   return {bright ? A_BOLD : A_NORMAL, pairFor(foreground, background, colours)};
 }
 
+TerminalLook TerminalColours::terminalLook(int pcAttribute) const {
+  CursesLook curses = look(pcAttribute);
+  TerminalLook drawn;
+  drawn.bold = (curses.attributes & A_BOLD) != 0;
+  drawn.reverse = (curses.attributes & A_REVERSE) != 0;
+  drawn.dim = (curses.attributes & A_DIM) != 0;
+  drawn.invisible = (curses.attributes & A_INVIS) != 0;
+  if (depth_ == Depth::NONE) return drawn;
+  int colours = depth_ == Depth::SIXTEEN ? 16 : 8;
+  int foreground = curses.pair % colours;
+  int background = curses.pair / colours;
+  drawn.foreground = ansiColour(foreground & 7) + (foreground & 8);
+  drawn.background = ansiColour(background);
+  return drawn;
+}
+
 }  // namespace tabulon

@@ -15,12 +15,19 @@ struct CursesLook {
   short pair = 0;
 };
 
+// The same as the terminal's own video attributes and colour numbers; -1 sets no colour.
+struct TerminalLook {
+  bool bold = false, reverse = false, dim = false, invisible = false;
+  int foreground = -1, background = -1;
+};
+
 class TerminalColours {
  public:
   // Defines the pairs; call after the screen is set up.
   void start();
   // How a PC attribute (foreground + 16 * background) is drawn. The blink bit is dropped.
   CursesLook look(int pcAttribute) const;
+  TerminalLook terminalLook(int pcAttribute) const;
 
  private:
   enum class Depth { NONE, EIGHT, SIXTEEN } depth_ = Depth::NONE;

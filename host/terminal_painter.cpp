@@ -1,0 +1,236 @@
+// Painting the page on the terminal: a comparison of each changed cell with what the terminal
+// shows, then attribute changes, cursor moves, erases and glyphs appended to one buffer.
+#include "host/terminal_painter.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace tabulon {
+
+namespace {
+
+constexpr int LAST_ROW = SCREEN_ROWS - 1;
+constexpr int LAST_COLUMN = SCREEN_COLS - 1;
+// A forward gap of up to this many bytes of glyphs is crossed by writing them again rather than
+// by a cursor move, which takes about as many.
+constexpr std::size_t REWRITE_GAP_BYTES = 4;
+// An erase to the end of the line is used for at least this many cells that change.
+constexpr int ERASE_AT_LEAST = 3;
+
+std::string utf8Of(wchar_t glyph) {
+  auto code = static_cast<unsigned long>(glyph);
+  std::string bytes;
+  if (code < 0x80) {
+    bytes.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    bytes.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    bytes.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    bytes.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    bytes.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+  return bytes;
+}
+
+void appendNumber(std::string& out, int number) {
+  if (number >= 10) out.push_back(static_cast<char>('0' + number / 10));
+  out.push_back(static_cast<char>('0' + number % 10));
+}
+
+}  // namespace
+
+void TerminalPainter::start(const TerminalColours& colours, const wchar_t (&glyphs)[256],
+                            bool utf8) {
+  colours_ = &colours;
+  strings_ = painterStrings();
+  for (int byte = 0; byte < 256; ++byte) {
+    wchar_t glyph = glyphs[byte];
+    glyphBytes_[byte] = utf8 ? utf8Of(glyph) : std::string(1, static_cast<char>(glyph & 0x7F));
+    blankGlyph_[byte] = glyphBytes_[byte] == " ";
+  }
+  for (int colour = 0; colour < 16; ++colour) foregrounds_[colour] = foregroundBytes(colour);
+  for (int colour = 0; colour < 8; ++colour) backgrounds_[colour] = backgroundBytes(colour);
+  for (Look& look : looks_) look.made = false;
+  forget();
+}
+
+void TerminalPainter::markChanged(int row, int firstColumn, int lastColumn) {
+  if (row < 1 || row > SCREEN_ROWS || firstColumn > lastColumn) return;
+  changedFirst_[row - 1] = std::min(changedFirst_[row - 1], std::max(firstColumn, 1) - 1);
+  changedLast_[row - 1] = std::max(changedLast_[row - 1], std::min(lastColumn, SCREEN_COLS) - 1);
+}
+
+void TerminalPainter::markAllChanged() {
+  changedFirst_.fill(0);
+  changedLast_.fill(LAST_COLUMN);
+}
+
+void TerminalPainter::forget() {
+  clearFirst_ = true;
+  row_ = column_ = -1;
+  attribute_ = -1;
+  markAllChanged();
+}
+
+std::string TerminalPainter::handOver() {
+  forget();
+  return strings_.normal;
+}
+
+const TerminalPainter::Look& TerminalPainter::lookFor(int attribute) {
+  Look& look = looks_[attribute];
+  if (!look.made) {
+    look.drawn = colours_->terminalLook(attribute);
+    look.fromNormal.clear();
+    if (look.drawn.bold) look.fromNormal += strings_.bold;
+    if (look.drawn.dim) look.fromNormal += strings_.dim;
+    if (look.drawn.reverse) look.fromNormal += strings_.reverse;
+    if (look.drawn.invisible) look.fromNormal += strings_.invisible;
+    if (look.drawn.foreground >= 0) look.fromNormal += foregrounds_[look.drawn.foreground & 15];
+    if (look.drawn.background >= 0) look.fromNormal += backgrounds_[look.drawn.background & 7];
+    look.made = true;
+  }
+  return look;
+}
+
+void TerminalPainter::setAttribute(int attribute) {
+  if (attribute == attribute_) return;
+  const Look& wanted = lookFor(attribute);
+  if (attribute_ >= 0) {
+    const TerminalLook& now = lookFor(attribute_).drawn;
+    const TerminalLook& next = wanted.drawn;
+    bool sameVideo = now.bold == next.bold && now.dim == next.dim && now.reverse == next.reverse &&
+                     now.invisible == next.invisible;
+    if (sameVideo && now.foreground >= 0 && next.foreground >= 0 && now.background >= 0 &&
+        next.background >= 0) {
+      // Only the colours change: no reset needed.
+      if (now.foreground != next.foreground) out_ += foregrounds_[next.foreground & 15];
+      if (now.background != next.background) out_ += backgrounds_[next.background & 7];
+      attribute_ = attribute;
+      return;
+    }
+  }
+  out_ += strings_.normal;
+  out_ += wanted.fromNormal;
+  attribute_ = attribute;
+}
+
+// Only the background of a blank shows, so every blank on black looks alike.
+bool TerminalPainter::looksAlike(ScreenCell a, ScreenCell b) const {
+  if (a == b) return true;
+  return blankOnBlack(a) && blankOnBlack(b);
+}
+
+void TerminalPainter::moveTo(int row, int column) {
+  if (row == row_ && column == column_) return;
+  if (row == row_ && column > column_ && attribute_ >= 0) {
+    // Cross a short gap by writing what it shows, when that looks the same in the attribute now
+    // in force.
+    bool same = true;
+    std::size_t bytes = 0;
+    for (int at = column_; at < column && same; ++at) {
+      ScreenCell cell = shown_[row][at];
+      bytes += glyphBytes_[cell.character].size();
+      same = bytes <= REWRITE_GAP_BYTES &&
+             (cell.attribute == attribute_ || (blankOnBlack(cell) && (attribute_ & 0x70) == 0));
+    }
+    if (same) {
+      for (int at = column_; at < column; ++at) {
+        out_ += glyphBytes_[shown_[row][at].character];
+        shown_[row][at].attribute = static_cast<unsigned char>(attribute_);
+      }
+      column_ = column;
+      return;
+    }
+  }
+  if (strings_.ansiCursorAddress) {
+    out_ += "\033[";
+    appendNumber(out_, row + 1);
+    out_ += ';';
+    appendNumber(out_, column + 1);
+    out_ += 'H';
+  } else {
+    out_ += cursorMoveBytes(row, column);
+  }
+  row_ = row;
+  column_ = column;
+}
+
+void TerminalPainter::put(int row, int column, ScreenCell cell) {
+  // A blank on black goes out in the attribute in force when that has a black background too.
+  if (!(blankOnBlack(cell) && attribute_ >= 0 && (attribute_ & 0x70) == 0)) {
+    setAttribute(cell.attribute);
+  }
+  out_ += glyphBytes_[cell.character];
+  shown_[row][column] = ScreenCell{cell.character, static_cast<unsigned char>(attribute_)};
+  if (++column_ > LAST_COLUMN) row_ = column_ = -1;  // the cursor waits at the margin
+}
+
+const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
+  out_.clear();
+  const bool erase = strings_.backgroundColourErase && !strings_.clearToLineEnd.empty();
+  if (clearFirst_) {
+    setAttribute(attributes::NORMAL);
+    out_ += strings_.clearScreen;
+    row_ = column_ = 0;
+    // A clear in a black background leaves blanks on black; otherwise the terminal's own colours,
+    // which are painted over.
+    for (auto& row : shown_) row.fill(ScreenCell{' ', attributes::NORMAL});
+    unknownRows_.fill(!strings_.backgroundColourErase || strings_.clearScreen.empty());
+    markAllChanged();
+    clearFirst_ = false;
+  }
+  for (int row = 0; row <= LAST_ROW; ++row) {
+    const int first = changedFirst_[row];
+    const int last = changedLast_[row];
+    const bool unknown = unknownRows_[row];
+    changedFirst_[row] = SCREEN_COLS;
+    changedLast_[row] = -1;
+    unknownRows_[row] = false;
+    if (first > last) continue;
+    int lastInk = -1;  // the last column that is not a blank on black
+    if (erase) {
+      for (int column = LAST_COLUMN; column >= 0 && lastInk < 0; --column) {
+        if (!blankOnBlack(page.at(row + 1, column + 1))) lastInk = column;
+      }
+    }
+    for (int column = first; column <= last; ++column) {
+      ScreenCell cell = page.at(row + 1, column + 1);
+      if (!unknown && looksAlike(cell, shown_[row][column])) continue;
+      if (row == LAST_ROW && column == LAST_COLUMN && strings_.bottomRightScrolls) continue;
+      if (erase && column > lastInk) {
+        int changing = 0;
+        for (int at = column; at <= LAST_COLUMN; ++at) {
+          if (unknown || !blankOnBlack(shown_[row][at])) ++changing;
+        }
+        if (changing >= ERASE_AT_LEAST) {
+          moveTo(row, column);
+          if (attribute_ < 0 || (attribute_ & 0x70) != 0) setAttribute(attributes::NORMAL);
+          out_ += strings_.clearToLineEnd;
+          for (int at = column; at <= LAST_COLUMN; ++at) {
+            shown_[row][at] = ScreenCell{' ', static_cast<unsigned char>(attribute_)};
+          }
+          break;
+        }
+      }
+      moveTo(row, column);
+      put(row, column, cell);
+    }
+  }
+  // The cell under the cursor in its exact attribute: a terminal may draw the cursor in it.
+  const int cursorRow = page.cursorRow() - 1;
+  const int cursorColumn = std::min(page.cursorColumn(), SCREEN_COLS) - 1;
+  ScreenCell underCursor = page.at(cursorRow + 1, cursorColumn + 1);
+  bool bottomRight = cursorRow == LAST_ROW && cursorColumn == LAST_COLUMN;
+  if (!(shown_[cursorRow][cursorColumn] == underCursor) &&
+      !(bottomRight && strings_.bottomRightScrolls)) {
+    moveTo(cursorRow, cursorColumn);
+    setAttribute(underCursor.attribute);
+    put(cursorRow, cursorColumn, underCursor);
+  }
+  moveTo(cursorRow, cursorColumn);
+  return out_;
+}
+
+}  // namespace tabulon
