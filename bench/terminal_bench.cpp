@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -30,8 +31,14 @@ const std::vector<std::string> EQUATION_SHEET = {
 constexpr const char* SC = "/usr/bin/sc";
 
 // The same sheet for sc: row 0 holds numbers, every cell below refers to the one above.
-std::vector<std::string> scEquationSheet() {
+struct TemporaryFile {
   std::string path = "/tmp/tabulon-bench-" + std::to_string(getpid()) + ".sc";
+  ~TemporaryFile() { std::remove(path.c_str()); }
+};
+
+std::vector<std::string> scEquationSheet() {
+  static TemporaryFile sheet;
+  const std::string& path = sheet.path;
   std::ofstream file(path);
   for (int column = 0; column < 26; ++column) {
     std::string name(1, static_cast<char>('A' + column));
@@ -108,6 +115,21 @@ Step compute() {
   };
 }
 
+// Keys one after another, each reaction counted: an edit of A01 to alternating values, then a
+// recalculation that changes the cells depending on it.
+Step sequence(std::vector<std::vector<std::string>> steps) {
+  return [steps](PtyProgram& running, int iteration) {
+    Reaction total;
+    for (const std::string& keys : steps[iteration % steps.size()]) {
+      Reaction reaction = running.react(keys);
+      total.bytes += reaction.bytes;
+      total.seconds += reaction.seconds;
+      total.cpuSeconds += reaction.cpuSeconds;
+    }
+    return total;
+  };
+}
+
 void BM_CursorRight(benchmark::State& state) {
   runSteps(state, EQUATION_SHEET, alternate(keys::RIGHT, keys::LEFT));
 }
@@ -119,6 +141,9 @@ void BM_PageDown(benchmark::State& state) {
 }
 void BM_ComputeFullSheet(benchmark::State& state) {
   runSteps(state, EQUATION_SHEET, compute());
+}
+void BM_EditThenCompute(benchmark::State& state) {
+  runSteps(state, EQUATION_SHEET, sequence({{"+", "2\r", "/", "C"}, {"+", "1\r", "/", "C"}}));
 }
 void BM_CursorRightBlankSheet(benchmark::State& state) {
   runSteps(state, BLANK_SHEET, alternate(keys::RIGHT, keys::LEFT));
@@ -164,9 +189,13 @@ void BM_ScPageDown(benchmark::State& state) {
 void BM_ScRecalc(benchmark::State& state) {
   runSteps(state, scEquationSheet(), every("@"));
 }
-// sc's start-up with the sheet file, until it waits for a key; the sheet is on screen then.
-void BM_ScStartUp(benchmark::State& state) {
-  std::vector<std::string> program = scEquationSheet();
+// sc recalculates by itself after an entry; "@" recalculates again.
+void BM_ScEditThenRecalc(benchmark::State& state) {
+  runSteps(state, scEquationSheet(), sequence({{"=", "2\r", "@"}, {"=", "1\r", "@"}}));
+}
+
+// sc's start-up until it waits for a key, with the sheet file or with none.
+void scStartUp(benchmark::State& state, const std::vector<std::string>& program) {
   if (access(SC, X_OK) != 0) {
     state.SkipWithError("sc not installed");
     return;
@@ -188,9 +217,16 @@ void BM_ScStartUp(benchmark::State& state) {
   if (!PtyProgram::underCallgrind())
     state.counters["VmHWM_kB"] = static_cast<double>(peakKilobytes);
 }
+void BM_ScStartUp(benchmark::State& state) {
+  scStartUp(state, scEquationSheet());
+}
+void BM_ScStartUpEmpty(benchmark::State& state) {
+  scStartUp(state, {SC});
+}
 
-// Fixed counts keep a run under callgrind short; the times are medians of many keys anyway.
+// Fixed counts keep a run under callgrind short; each figure is a mean over many reactions.
 BENCHMARK(BM_CursorRight)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditThenCompute)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CursorRightBlankSheet)
     ->UseManualTime()
     ->Iterations(200)
@@ -203,7 +239,9 @@ BENCHMARK(BM_ScCursorRight)->UseManualTime()->Iterations(200)->Unit(benchmark::k
 BENCHMARK(BM_ScRedraw)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScPageDown)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScRecalc)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScEditThenRecalc)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScStartUp)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScStartUpEmpty)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tabulon::bench

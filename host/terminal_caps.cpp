@@ -59,8 +59,14 @@ PainterStrings painterStrings() {
   strings.clearToLineEnd = withoutPadding(clr_eol);
   strings.backgroundColourErase = back_color_erase;
   strings.bottomRightScrolls = auto_right_margin && !eat_newline_glitch;
-  strings.ansiCursorAddress =
-      isCapability(cursor_address) && std::string(cursor_address) == "\033[%i%p1%d;%p2%dH";
+  auto is = [](const char* value, const char* ansi) {
+    return isCapability(value) && std::string(value) == ansi;
+  };
+  strings.ansiCursorMoves =
+      is(cursor_address, "\033[%i%p1%d;%p2%dH") && is(parm_right_cursor, "\033[%p1%dC") &&
+      is(parm_left_cursor, "\033[%p1%dD") && is(parm_down_cursor, "\033[%p1%dB") &&
+      is(parm_up_cursor, "\033[%p1%dA") && is(column_address, "\033[%i%p1%dG") &&
+      is(row_address, "\033[%i%p1%dd");
   return strings;
 }
 

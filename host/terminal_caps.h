@@ -25,7 +25,9 @@ struct PainterStrings {
   std::string clearToLineEnd;          // from the cursor to the end of its line
   bool backgroundColourErase = false;  // clears fill with the current background colour
   bool bottomRightScrolls = false;     // writing the last cell scrolls the screen
-  bool ansiCursorAddress = false;      // cursor_address is ESC [ row ; column H, from 1
+  // The cursor is moved with the ANSI sequences: ESC [ row ; column H and the relative, column
+  // and row moves ESC [ n C, D, B, A, G and d.
+  bool ansiCursorMoves = false;
 };
 PainterStrings painterStrings();
 

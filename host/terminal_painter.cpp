@@ -11,9 +11,6 @@ namespace {
 
 constexpr int LAST_ROW = SCREEN_ROWS - 1;
 constexpr int LAST_COLUMN = SCREEN_COLS - 1;
-// A forward gap of up to this many bytes of glyphs is crossed by writing them again rather than
-// by a cursor move, which takes about as many.
-constexpr std::size_t REWRITE_GAP_BYTES = 4;
 // An erase to the end of the line is used for at least this many cells that change.
 constexpr int ERASE_AT_LEAST = 3;
 
@@ -122,17 +119,77 @@ bool TerminalPainter::looksAlike(ScreenCell a, ScreenCell b) const {
   return blankOnBlack(a) && blankOnBlack(b);
 }
 
+namespace {
+
+// ESC [ n final, with n left out where it is 1 and the sequence allows that.
+void appendSequence(std::string& out, int number, char final, bool oneIsDefault = true) {
+  out += "\033[";
+  if (!(oneIsDefault && number == 1)) appendNumber(out, number);
+  out.push_back(final);
+}
+
+// The shortest ANSI move along a row from column `from` to `to` (from 0).
+void appendColumnMove(std::string& out, int from, int to) {
+  if (from == to) return;
+  std::string best;
+  appendSequence(best, to + 1, 'G');
+  std::string other;
+  if (to > from) {
+    appendSequence(other, to - from, 'C');
+  } else {
+    appendSequence(other, from - to, 'D');
+  }
+  if (other.size() < best.size()) best = other;
+  other = "\r";
+  if (to > 0) appendSequence(other, to, 'C');
+  if (other.size() < best.size()) best = other;
+  out += best;
+}
+
+void appendRowMove(std::string& out, int from, int to) {
+  if (from == to) return;
+  std::string best;
+  appendSequence(best, to + 1, 'd');
+  std::string other;
+  if (to > from) {
+    appendSequence(other, to - from, 'B');
+  } else {
+    appendSequence(other, from - to, 'A');
+  }
+  out += other.size() < best.size() ? other : best;
+}
+
+}  // namespace
+
 void TerminalPainter::moveTo(int row, int column) {
   if (row == row_ && column == column_) return;
+  std::string move;
+  if (strings_.ansiCursorMoves) {
+    move = "\033[";
+    if (row > 0 || column > 0) appendNumber(move, row + 1);
+    if (column > 0) {
+      move += ';';
+      appendNumber(move, column + 1);
+    }
+    move += 'H';
+    if (row_ >= 0) {
+      std::string relative;
+      appendRowMove(relative, row_, row);
+      appendColumnMove(relative, column_, column);
+      if (relative.size() < move.size()) move = relative;
+    }
+  } else {
+    move = cursorMoveBytes(row, column);
+  }
   if (row == row_ && column > column_ && attribute_ >= 0) {
-    // Cross a short gap by writing what it shows, when that looks the same in the attribute now
-    // in force.
+    // Cross a short gap by writing what it shows, when that is shorter than the move and looks
+    // the same in the attribute now in force.
     bool same = true;
     std::size_t bytes = 0;
     for (int at = column_; at < column && same; ++at) {
       ScreenCell cell = shown_[row][at];
       bytes += glyphBytes_[cell.character].size();
-      same = bytes <= REWRITE_GAP_BYTES &&
+      same = bytes <= move.size() &&
              (cell.attribute == attribute_ || (blankOnBlack(cell) && (attribute_ & 0x70) == 0));
     }
     if (same) {
@@ -144,15 +201,7 @@ void TerminalPainter::moveTo(int row, int column) {
       return;
     }
   }
-  if (strings_.ansiCursorAddress) {
-    out_ += "\033[";
-    appendNumber(out_, row + 1);
-    out_ += ';';
-    appendNumber(out_, column + 1);
-    out_ += 'H';
-  } else {
-    out_ += cursorMoveBytes(row, column);
-  }
+  out_ += move;
   row_ = row;
   column_ = column;
 }
