@@ -56,8 +56,6 @@ PainterStrings painterStrings() {
   strings.dim = withoutPadding(enter_dim_mode);
   strings.invisible = withoutPadding(enter_secure_mode);
   strings.clearScreen = withoutPadding(clear_screen);
-  strings.clearToLineEnd = withoutPadding(clr_eol);
-  strings.backgroundColourErase = back_color_erase;
   strings.bottomRightScrolls = auto_right_margin && !eat_newline_glitch;
   auto is = [](const char* value, const char* ansi) {
     return isCapability(value) && std::string(value) == ansi;

@@ -11,8 +11,6 @@ namespace {
 
 constexpr int LAST_ROW = SCREEN_ROWS - 1;
 constexpr int LAST_COLUMN = SCREEN_COLS - 1;
-// An erase to the end of the line is used for at least this many cells that change.
-constexpr int ERASE_AT_LEAST = 3;
 
 std::string utf8Of(wchar_t glyph) {
   auto code = static_cast<unsigned long>(glyph);
@@ -218,15 +216,15 @@ void TerminalPainter::put(int row, int column, ScreenCell cell) {
 
 const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
   out_.clear();
-  const bool erase = strings_.backgroundColourErase && !strings_.clearToLineEnd.empty();
   if (clearFirst_) {
-    setAttribute(attributes::NORMAL);
+    // The clear removes what others wrote; it leaves blanks in the terminal's own colours (or,
+    // on some terminals, in the background in force), which are not relied on: every cell is
+    // painted after it, so the colours are exact whatever the terminal's defaults.
+    out_ += strings_.normal;
     out_ += strings_.clearScreen;
+    attribute_ = -1;
     row_ = column_ = 0;
-    // A clear in a black background leaves blanks on black; otherwise the terminal's own colours,
-    // which are painted over.
-    for (auto& row : shown_) row.fill(ScreenCell{' ', attributes::NORMAL});
-    unknownRows_.fill(!strings_.backgroundColourErase || strings_.clearScreen.empty());
+    unknownRows_.fill(true);
     markAllChanged();
     clearFirst_ = false;
   }
@@ -238,31 +236,10 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
     changedLast_[row] = -1;
     unknownRows_[row] = false;
     if (first > last) continue;
-    int lastInk = -1;  // the last column that is not a blank on black
-    if (erase) {
-      for (int column = LAST_COLUMN; column >= 0 && lastInk < 0; --column) {
-        if (!blankOnBlack(page.at(row + 1, column + 1))) lastInk = column;
-      }
-    }
     for (int column = first; column <= last; ++column) {
       ScreenCell cell = page.at(row + 1, column + 1);
       if (!unknown && looksAlike(cell, shown_[row][column])) continue;
       if (row == LAST_ROW && column == LAST_COLUMN && strings_.bottomRightScrolls) continue;
-      if (erase && column > lastInk) {
-        int changing = 0;
-        for (int at = column; at <= LAST_COLUMN; ++at) {
-          if (unknown || !blankOnBlack(shown_[row][at])) ++changing;
-        }
-        if (changing >= ERASE_AT_LEAST) {
-          moveTo(row, column);
-          if (attribute_ < 0 || (attribute_ & 0x70) != 0) setAttribute(attributes::NORMAL);
-          out_ += strings_.clearToLineEnd;
-          for (int at = column; at <= LAST_COLUMN; ++at) {
-            shown_[row][at] = ScreenCell{' ', static_cast<unsigned char>(attribute_)};
-          }
-          break;
-        }
-      }
       moveTo(row, column);
       put(row, column, cell);
     }

@@ -1,5 +1,6 @@
 // The PC text page painted straight onto the terminal: only the cells whose look changed, with
-// the fewest attribute changes and cursor moves, as one piece of bytes per update.
+// few attribute changes and short cursor moves, as one piece of bytes per update. Every cell is
+// written in explicit colours: the terminal's default colours and erases are never relied on.
 #pragma once
 
 #include <array>
