@@ -1,4 +1,4 @@
-// The terminal platform: the shadow text page drawn through curses, the key wait, the resize
+// The terminal platform: the shadow text page and when it is painted, the key wait, the resize
 // handling and the orderly hand-back of the terminal.
 #include "host/terminal.h"
 
@@ -44,7 +44,7 @@ void writeToTerminal(const std::string& bytes) {
     ssize_t now = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
     if (now > 0) {
       written += static_cast<std::size_t>(now);
-    } else if (now < 0 && errno != EINTR) {
+    } else if (now == 0 || errno != EINTR) {
       return;  // a terminal that went away: the key wait finds out
     }
   }
@@ -113,9 +113,8 @@ TerminalPlatform::TerminalPlatform() : curses_(std::make_unique<Curses>()) {
   CursesLook normal = colours_.look(attributes::NORMAL);
   wbkgdset(stdscr, static_cast<chtype>(normal.attributes) | COLOR_PAIR(normal.pair) | ' ');
   // Curses switches to the alternate screen as it starts; switch back once its output is out, so
-  // that the sheet stays on the terminal after the program ends. The alternate screen starts
-  // blank, so this refresh clears nothing: the first screen is painted once, by the first flush.
-  clearok(curscr, FALSE);
+  // that the sheet stays on the terminal after the program ends. Curses draws nothing more: the
+  // painter paints the first screen once, at the first flush.
   wrefresh(stdscr);
   painter_.start(colours_, glyphs_, utf8_);
   writeToTerminal(leaveAlternateScreenBytes());

@@ -11,6 +11,8 @@ namespace {
 
 constexpr int LAST_ROW = SCREEN_ROWS - 1;
 constexpr int LAST_COLUMN = SCREEN_COLS - 1;
+// The attribute in force when the terminal's attributes were just reset: none of the PC's.
+constexpr int PLAIN = -2;
 
 std::string utf8Of(wchar_t glyph) {
   auto code = static_cast<unsigned long>(glyph);
@@ -106,7 +108,7 @@ void TerminalPainter::setAttribute(int attribute) {
       return;
     }
   }
-  out_ += strings_.normal;
+  if (attribute_ != PLAIN) out_ += strings_.normal;
   out_ += wanted.fromNormal;
   attribute_ = attribute;
 }
@@ -222,7 +224,7 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
     // painted after it, so the colours are exact whatever the terminal's defaults.
     out_ += strings_.normal;
     out_ += strings_.clearScreen;
-    attribute_ = -1;
+    attribute_ = PLAIN;
     row_ = column_ = 0;
     unknownRows_.fill(true);
     markAllChanged();

@@ -59,7 +59,7 @@ class TerminalPainter {
   std::array<bool, SCREEN_ROWS> unknownRows_{};
   bool clearFirst_ = true;
   int row_ = -1, column_ = -1;  // the terminal's cursor from 0, -1 when unknown
-  int attribute_ = -1;          // the attribute in force on the terminal, -1 when unknown
+  int attribute_ = -1;  // the attribute in force on the terminal, below 0 when none or unknown
   std::string out_;
 };
 
