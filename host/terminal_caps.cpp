@@ -65,6 +65,7 @@ PainterStrings painterStrings() {
       is(parm_left_cursor, "\033[%p1%dD") && is(parm_down_cursor, "\033[%p1%dB") &&
       is(parm_up_cursor, "\033[%p1%dA") && is(column_address, "\033[%i%p1%dG") &&
       is(row_address, "\033[%i%p1%dd");
+  strings.ansiRepeat = is(repeat_char, "%p1%c\033[%p2%{1}%-%db");
   return strings;
 }
 

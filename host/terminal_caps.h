@@ -28,6 +28,8 @@ struct PainterStrings {
   // The cursor is moved with the ANSI sequences: ESC [ row ; column H and the relative, column
   // and row moves ESC [ n C, D, B, A, G and d.
   bool ansiCursorMoves = false;
+  // The last character written is repeated n times by ESC [ n b (repeat_char in that form).
+  bool ansiRepeat = false;
 };
 PainterStrings painterStrings();
 

@@ -216,6 +216,36 @@ void TerminalPainter::put(int row, int column, ScreenCell cell) {
   if (++column_ > LAST_COLUMN) row_ = column_ = -1;  // the cursor waits at the margin
 }
 
+// After a character was put at `column`: the cells after it up to `last` that need the same
+// character, looking the same in the attribute in force, go out as one repeat when that is
+// shorter. Returns the last column done.
+int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, int last,
+                                bool unknown) {
+  ScreenCell written = shown_[row][column];
+  if (row_ != row || glyphBytes_[written.character].size() != 1) return column;
+  int end = column;
+  while (end < last) {
+    int next = end + 1;
+    ScreenCell cell = page.at(row + 1, next + 1);
+    bool needed = unknown || !looksAlike(cell, shown_[row][next]);
+    bool same = cell.character == written.character &&
+                (cell.attribute == written.attribute ||
+                 (blankOnBlack(cell) && (written.attribute & 0x70) == 0));
+    bool scrolls = row == LAST_ROW && next == LAST_COLUMN && strings_.bottomRightScrolls;
+    if (!needed || !same || scrolls) break;
+    end = next;
+  }
+  const int count = end - column;
+  std::string repeat;
+  appendSequence(repeat, count, 'b', false);
+  if (count == 0 || repeat.size() >= static_cast<std::size_t>(count)) return column;
+  out_ += repeat;
+  for (int at = column + 1; at <= end; ++at) shown_[row][at] = written;
+  column_ += count;
+  if (column_ > LAST_COLUMN) row_ = column_ = -1;
+  return end;
+}
+
 const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
   out_.clear();
   if (clearFirst_) {
@@ -244,6 +274,7 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
       if (row == LAST_ROW && column == LAST_COLUMN && strings_.bottomRightScrolls) continue;
       moveTo(row, column);
       put(row, column, cell);
+      if (strings_.ansiRepeat) column = repeatLast(page, row, column, last, unknown);
     }
   }
   // The cell under the cursor in its exact attribute: a terminal may draw the cursor in it.

@@ -40,6 +40,7 @@ class TerminalPainter {
   void setAttribute(int attribute);
   void moveTo(int row, int column);
   void put(int row, int column, ScreenCell cell);
+  int repeatLast(const ScreenBuffer& page, int row, int column, int last, bool unknown);
   bool blankOnBlack(ScreenCell cell) const {
     return blankGlyph_[cell.character] && (cell.attribute & 0x70) == 0;
   }
