@@ -86,7 +86,8 @@ PtyProgram::PtyProgram(std::vector<std::string> arguments) {
     close(master_);
     close(slave_);
     close(quiet);
-    setenv("TERM", "tmux-256color", 1);
+    const char* type = std::getenv("TABULON_PTY_TERM");
+    setenv("TERM", type != nullptr && type[0] != '\0' ? type : "tmux-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
     unsetenv("COLUMNS");

@@ -1,5 +1,6 @@
-// A program started on a pseudo-terminal of 80 x 25 with TERM=tmux-256color: keys written to
-// it, and every byte it writes back counted until it waits for the next key.
+// A program started on a pseudo-terminal of 80 x 25 with TERM=tmux-256color (or the type that
+// TABULON_PTY_TERM names): keys written to it, and every byte it writes back counted until it
+// waits for the next key.
 #pragma once
 
 #include <sys/types.h>
