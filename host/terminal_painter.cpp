@@ -11,6 +11,8 @@ namespace {
 
 constexpr int LAST_ROW = SCREEN_ROWS - 1;
 constexpr int LAST_COLUMN = SCREEN_COLS - 1;
+// A repeat (ESC [ n b, at least 4 bytes) is shorter than this many characters written again.
+constexpr int MIN_REPEAT = 5;
 // The attribute in force when the terminal's attributes were just reset: none of the PC's.
 constexpr int PLAIN = -2;
 
@@ -223,6 +225,9 @@ int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, i
                                 bool unknown) {
   ScreenCell written = shown_[row][column];
   if (row_ != row || glyphBytes_[written.character].size() != 1) return column;
+  if (column + MIN_REPEAT > last || page.at(row + 1, column + 2).character != written.character) {
+    return column;
+  }
   int end = column;
   while (end < last) {
     int next = end + 1;
@@ -236,9 +241,9 @@ int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, i
     end = next;
   }
   const int count = end - column;
+  if (count < MIN_REPEAT) return column;
   std::string repeat;
   appendSequence(repeat, count, 'b', false);
-  if (count == 0 || repeat.size() >= static_cast<std::size_t>(count)) return column;
   out_ += repeat;
   for (int at = column + 1; at <= end; ++at) shown_[row][at] = written;
   column_ += count;
