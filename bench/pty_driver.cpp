@@ -190,12 +190,19 @@ long long PtyProgram::finish() {
   if (child_ < 0) return -1;
   kill(child_, SIGTERM);
   Clock::time_point ignored;
+  auto asked = Clock::now() + std::chrono::seconds(2);
   auto limit = Clock::now() + std::chrono::seconds(20);
   int status = 0;
   for (;;) {
     drain(ignored);
     pid_t done = waitpid(child_, &status, WNOHANG);
     if (done == child_) break;
+    if (Clock::now() > asked) {
+      // sc asks whether to save a changed sheet before it dies: no.
+      ssize_t answered = write(master_, "n", 1);
+      (void)answered;
+      asked = limit;
+    }
     if (Clock::now() > limit) {
       kill(child_, SIGKILL);
       waitpid(child_, &status, 0);
