@@ -32,11 +32,6 @@ std::string utf8Of(wchar_t glyph) {
   return bytes;
 }
 
-void appendNumber(std::string& out, int number) {
-  if (number >= 10) out.push_back(static_cast<char>('0' + number / 10));
-  out.push_back(static_cast<char>('0' + number % 10));
-}
-
 }  // namespace
 
 void TerminalPainter::start(const TerminalColours& colours, const wchar_t (&glyphs)[256],
@@ -123,65 +118,76 @@ bool TerminalPainter::looksAlike(ScreenCell a, ScreenCell b) const {
 
 namespace {
 
-// ESC [ n final, with n left out where it is 1 and the sequence allows that.
-void appendSequence(std::string& out, int number, char final, bool oneIsDefault = true) {
-  out += "\033[";
-  if (!(oneIsDefault && number == 1)) appendNumber(out, number);
-  out.push_back(final);
-}
+// A control sequence of a few bytes, built without the heap; numbers are below 100.
+struct Sequence {
+  char bytes[24];
+  std::size_t size = 0;
+
+  void add(char byte) { bytes[size++] = byte; }
+  void number(int value) {
+    if (value >= 10) add(static_cast<char>('0' + value / 10));
+    add(static_cast<char>('0' + value % 10));
+  }
+  // ESC [ n final, with n left out where it is 1 and the sequence allows that.
+  void csi(int value, char final, bool oneIsDefault = true) {
+    add('\033');
+    add('[');
+    if (!(oneIsDefault && value == 1)) number(value);
+    add(final);
+  }
+  void append(const Sequence& other) {
+    for (std::size_t at = 0; at < other.size; ++at) add(other.bytes[at]);
+  }
+};
 
 // The shortest ANSI move along a row from column `from` to `to` (from 0).
-void appendColumnMove(std::string& out, int from, int to) {
-  if (from == to) return;
-  std::string best;
-  appendSequence(best, to + 1, 'G');
-  std::string other;
-  if (to > from) {
-    appendSequence(other, to - from, 'C');
-  } else {
-    appendSequence(other, from - to, 'D');
-  }
-  if (other.size() < best.size()) best = other;
-  other = "\r";
-  if (to > 0) appendSequence(other, to, 'C');
-  if (other.size() < best.size()) best = other;
-  out += best;
+Sequence columnMove(int from, int to) {
+  Sequence best;
+  if (from == to) return best;
+  best.csi(to + 1, 'G');
+  Sequence other;
+  other.csi(to > from ? to - from : from - to, to > from ? 'C' : 'D');
+  if (other.size < best.size) best = other;
+  Sequence fromStart;
+  fromStart.add('\r');
+  if (to > 0) fromStart.csi(to, 'C');
+  return fromStart.size < best.size ? fromStart : best;
 }
 
-void appendRowMove(std::string& out, int from, int to) {
-  if (from == to) return;
-  std::string best;
-  appendSequence(best, to + 1, 'd');
-  std::string other;
-  if (to > from) {
-    appendSequence(other, to - from, 'B');
-  } else {
-    appendSequence(other, from - to, 'A');
-  }
-  out += other.size() < best.size() ? other : best;
+Sequence rowMove(int from, int to) {
+  Sequence best;
+  if (from == to) return best;
+  best.csi(to + 1, 'd');
+  Sequence other;
+  other.csi(to > from ? to - from : from - to, to > from ? 'B' : 'A');
+  return other.size < best.size ? other : best;
 }
 
 }  // namespace
 
 void TerminalPainter::moveTo(int row, int column) {
   if (row == row_ && column == column_) return;
-  std::string move;
+  Sequence move;
+  std::string other;  // a move from terminfo where the ANSI ones are not known
+  std::size_t moveSize = 0;
   if (strings_.ansiCursorMoves) {
-    move = "\033[";
-    if (row > 0 || column > 0) appendNumber(move, row + 1);
+    move.add('\033');
+    move.add('[');
+    if (row > 0 || column > 0) move.number(row + 1);
     if (column > 0) {
-      move += ';';
-      appendNumber(move, column + 1);
+      move.add(';');
+      move.number(column + 1);
     }
-    move += 'H';
+    move.add('H');
     if (row_ >= 0) {
-      std::string relative;
-      appendRowMove(relative, row_, row);
-      appendColumnMove(relative, column_, column);
-      if (relative.size() < move.size()) move = relative;
+      Sequence relative = rowMove(row_, row);
+      relative.append(columnMove(column_, column));
+      if (relative.size < move.size) move = relative;
     }
+    moveSize = move.size;
   } else {
-    move = cursorMoveBytes(row, column);
+    other = cursorMoveBytes(row, column);
+    moveSize = other.size();
   }
   if (row == row_ && column > column_ && attribute_ >= 0) {
     // Cross a short gap by writing what it shows, when that is shorter than the move and looks
@@ -191,7 +197,7 @@ void TerminalPainter::moveTo(int row, int column) {
     for (int at = column_; at < column && same; ++at) {
       ScreenCell cell = shown_[row][at];
       bytes += glyphBytes_[cell.character].size();
-      same = bytes <= move.size() &&
+      same = bytes <= moveSize &&
              (cell.attribute == attribute_ || (blankOnBlack(cell) && (attribute_ & 0x70) == 0));
     }
     if (same) {
@@ -203,7 +209,11 @@ void TerminalPainter::moveTo(int row, int column) {
       return;
     }
   }
-  out_ += move;
+  if (strings_.ansiCursorMoves) {
+    out_.append(move.bytes, move.size);
+  } else {
+    out_ += other;
+  }
   row_ = row;
   column_ = column;
 }
@@ -242,9 +252,9 @@ int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, i
   }
   const int count = end - column;
   if (count < MIN_REPEAT) return column;
-  std::string repeat;
-  appendSequence(repeat, count, 'b', false);
-  out_ += repeat;
+  Sequence repeat;
+  repeat.csi(count, 'b', false);
+  out_.append(repeat.bytes, repeat.size);
   for (int at = column + 1; at <= end; ++at) shown_[row][at] = written;
   column_ += count;
   if (column_ > LAST_COLUMN) row_ = column_ = -1;
