@@ -1,9 +1,8 @@
 // Painting the page on the terminal: a comparison of each changed cell with what the terminal
-// shows, then attribute changes, cursor moves, erases and glyphs appended to one buffer.
+// shows, then attribute changes, cursor moves, repeats and glyphs appended to one buffer.
 #include "host/terminal_painter.h"
 
 #include <algorithm>
-#include <cwchar>
 
 namespace tabulon {
 
@@ -16,6 +15,7 @@ constexpr int MIN_REPEAT = 5;
 // The attribute in force when the terminal's attributes were just reset: none of the PC's.
 constexpr int PLAIN = -2;
 
+// The glyphs of CP437 all lie below U+10000, so three bytes at most.
 std::string utf8Of(wchar_t glyph) {
   auto code = static_cast<unsigned long>(glyph);
   std::string bytes;
