@@ -50,7 +50,9 @@ std::vector<std::string> scEquationSheet() {
   return {SC, path};
 }
 
-// Keys that put things back after a measured step, outside the timing.
+// One iteration's keys and the reaction measured. Instructions are counted for the whole run, so
+// they include any keys that put things back (the Left after a Right, the PgUp after a PgDn,
+// the "/" before COMPUTE's "C"); time and bytes are those of the measured reaction.
 using Step = std::function<Reaction(PtyProgram&, int iteration)>;
 
 void report(benchmark::State& state, std::size_t bytes, double cpuSeconds, long long instructions) {
@@ -95,6 +97,7 @@ void runSteps(benchmark::State& state, const std::vector<std::string>& program, 
   report(state, bytes, cpuSeconds, instructions);
 }
 
+// `measured`, then `back` outside the time and bytes.
 Step alternate(const std::string& measured, const std::string& back) {
   return [measured, back](PtyProgram& running, int) {
     Reaction reaction = running.react(measured);
