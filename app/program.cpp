@@ -74,6 +74,7 @@ void extendedKey(unsigned char scan) {
       if (curCol - winLeft > 1) --curCol;
       break;
     case scanCodes::HOME:
+      platform().repaintTerminal();
       redrawScreen();
       break;
     // The paging keys aim one full window away; the offsets are fixed on purpose.

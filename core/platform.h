@@ -125,6 +125,9 @@ class Platform {
   void writeBlanks(int count);                         // a write of `count` blanks
   virtual void newLine() = 0;
   virtual void setCellAttribute(int row, int column, int attribute) = 0;  // character stays
+  // The next update repaints the whole real screen, whatever else was written on it; a page
+  // that nothing else writes to needs nothing.
+  virtual void repaintTerminal() {}
   virtual void beep() = 0;
   virtual void pause(Pause which) = 0;
 

@@ -1,4 +1,4 @@
-// The terminal platform: the shadow text page drawn through curses, the key wait, the resize
+// The terminal platform: the shadow text page and when it is painted, the key wait, the resize
 // handling and the orderly hand-back of the terminal.
 #include "host/terminal.h"
 
@@ -44,9 +44,15 @@ constexpr KeyPress QUIT_KEY{false, 3};  // Ctrl+C, which arrives as a byte in ra
 constexpr KeyPress END_KEY{true, scanCodes::END};
 
 void writeToTerminal(const std::string& bytes) {
-  if (bytes.empty()) return;
-  ssize_t ignored = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-  (void)ignored;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t now = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+    if (now > 0) {
+      written += static_cast<std::size_t>(now);
+    } else if (now == 0 || errno != EINTR) {
+      return;  // a terminal that went away: the key wait finds out
+    }
+  }
 }
 
 // The text broken into lines of at most `width` characters at blanks (a longer word is cut).
@@ -155,8 +161,10 @@ TerminalPlatform::TerminalPlatform() : input_(STDIN_FILENO), curses_(std::make_u
   CursesLook normal = colours_.look(attributes::NORMAL);
   wbkgdset(stdscr, static_cast<chtype>(normal.attributes) | COLOR_PAIR(normal.pair) | ' ');
   // Curses switches to the alternate screen as it starts; switch back once its output is out, so
-  // that the sheet stays on the terminal after the program ends.
+  // that the sheet stays on the terminal after the program ends. Curses draws nothing more: the
+  // painter paints the first screen once, at the first flush.
   wrefresh(stdscr);
+  painter_.start(colours_, glyphs_, utf8_);
   writeToTerminal(leaveAlternateScreenBytes());
   shadow_.clear();
   followTerminalSize();
@@ -169,6 +177,7 @@ TerminalPlatform::~TerminalPlatform() {
 void TerminalPlatform::close(bool belowSheet) {
   if (!open_) return;
   if (!belowSheet) flush();
+  writeToTerminal(painter_.handOver());
   open_ = false;
   int lastRow = (tooSmall_ ? LINES : shownRows_) - 1;
   endwin();
@@ -187,36 +196,22 @@ void TerminalPlatform::close(bool belowSheet) {
   terminalSignals::stopWatching();
 }
 
-void TerminalPlatform::drawCell(int row, int column) {
-  if (!open_ || tooSmall_ || row > shownRows_) return;
-  const ScreenCell& cell = shadow_.at(row, column);
-  CursesLook look = colours_.look(cell.attribute);
-  wchar_t text[2] = {glyphs_[cell.character], L'\0'};
-  cchar_t drawn;
-  setcchar(&drawn, text, static_cast<attr_t>(look.attributes), look.pair, nullptr);
-  // The bottom-right cell reports ERR although it is drawn.
-  mvwadd_wch(stdscr, row - 1, column - 1, &drawn);
-}
-
-void TerminalPlatform::repaintAll() {
-  for (int row = 1; row <= SCREEN_ROWS; ++row) {
-    for (int column = 1; column <= SCREEN_COLS; ++column) drawCell(row, column);
-  }
-}
-
 void TerminalPlatform::clearScreen() {
   shadow_.clear();
-  repaintAll();
+  painter_.markAllChanged();
 }
 
 void TerminalPlatform::writeText(std::string_view cp437) {
-  shadow_.write(cp437, [this](int row, int column) { drawCell(row, column); });
+  const int row = shadow_.cursorRow();
+  const int first = shadow_.cursorColumn();
+  shadow_.write(cp437, [](int, int) {});
+  painter_.markChanged(row, first, shadow_.cursorColumn() - 1);
 }
 
 void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
   if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLS) return;
   shadow_.setCellAttribute(row, column, attribute);
-  drawCell(row, column);
+  painter_.markChanged(row, column, column);
 }
 
 void TerminalPlatform::beep() {
@@ -237,25 +232,39 @@ void TerminalPlatform::pause(Pause which) {
   std::this_thread::sleep_for(length);
 }
 
+// The page goes out as one write of the bytes that change it; while the terminal is too small,
+// curses shows the request to enlarge it.
 void TerminalPlatform::flush() {
+  working_ = false;
   if (!open_) return;
-  if (!tooSmall_) {
-    wmove(stdscr, std::min(shadow_.cursorRow(), shownRows_) - 1,
-          std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1);
+  if (tooSmall_) {
+    wrefresh(stdscr);
+    return;
   }
-  wrefresh(stdscr);
-  lastFlush_ = std::chrono::steady_clock::now();
+  writeToTerminal(painter_.paint(shadow_));
 }
 
+// During long work the screen is brought up to date at a bounded rate, counted from the first
+// poll after the last flush, so that work shorter than the interval reaches the terminal whole
+// when the program waits again.
 void TerminalPlatform::flushNowAndThen() {
-  if (std::chrono::steady_clock::now() - lastFlush_ >= FLUSH_INTERVAL) flush();
+  auto now = std::chrono::steady_clock::now();
+  if (!working_) {
+    working_ = true;
+    workStarted_ = now;
+  } else if (now - workStarted_ >= FLUSH_INTERVAL) {
+    flush();
+  }
 }
 
 void TerminalPlatform::followTerminalSize() {
   tooSmall_ = LINES < LEAST_ROWS || COLS < SCREEN_COLS;
   shownRows_ = std::min(LINES, SCREEN_ROWS);
-  werase(stdscr);
+  painter_.showRows(shownRows_);
+  // Whatever the terminal shows now, the next update clears and paints all of it.
   if (tooSmall_) {
+    writeToTerminal(painter_.handOver());
+    werase(stdscr);
     CursesLook normal = colours_.look(attributes::NORMAL);
     wattr_set(stdscr, static_cast<attr_t>(normal.attributes), normal.pair, nullptr);
     int row = 0;
@@ -264,10 +273,10 @@ void TerminalPlatform::followTerminalSize() {
       mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
     }
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    clearok(stdscr, TRUE);
   } else {
-    repaintAll();
+    painter_.forget();
   }
-  clearok(stdscr, TRUE);  // a full repaint, whatever the terminal shows now
 }
 
 void TerminalPlatform::followResize() {

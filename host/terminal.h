@@ -15,6 +15,7 @@
 #include "host/lock_keys.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_input.h"
+#include "host/terminal_painter.h"
 
 namespace tabulon {
 
@@ -43,6 +44,7 @@ class TerminalPlatform : public Platform {
   void writeText(std::string_view cp437) override;
   void newLine() override { shadow_.newLine(); }
   void setCellAttribute(int row, int column, int attribute) override;
+  void repaintTerminal() override { painter_.forget(); }
   void beep() override;
   void pause(Pause which) override;
 
@@ -60,8 +62,6 @@ class TerminalPlatform : public Platform {
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
 
  private:
-  void drawCell(int row, int column);
-  void repaintAll();
   void flush();
   void flushNowAndThen();
   void followTerminalSize();
@@ -70,6 +70,8 @@ class TerminalPlatform : public Platform {
   void ringBell();
 
   ScreenBuffer shadow_;
+  TerminalPainter painter_;
+  bool working_ = false;  // polled since the last flush
   TerminalColours colours_;
   TerminalInput input_;
   LockKeyReader locks_;
@@ -84,7 +86,7 @@ class TerminalPlatform : public Platform {
   bool haveSavedModes_ = false;
   struct Curses;  // the curses screen, and a pad that keeps the keypad in application mode
   std::unique_ptr<Curses> curses_;
-  std::chrono::steady_clock::time_point lastFlush_{};
+  std::chrono::steady_clock::time_point workStarted_{};
   std::chrono::steady_clock::time_point lastEndPoll_{};
 };
 

@@ -1,8 +1,10 @@
-// Colour pairs for the PC palette, chosen by how many colours the terminal has.
+// The PC palette on the terminal's colours, chosen by how many colours the terminal has.
 #include "host/terminal_colours.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+
+#include "core/platform.h"
 
 namespace tabulon {
 
@@ -21,30 +23,21 @@ short pairFor(int foreground, int background, int colours) {
 void TerminalColours::start() {
   depth_ = Depth::NONE;
   if (!has_colors() || start_color() == ERR) return;
-  // Every PC attribute, grey on black included, has an explicit pair below, so pair 0 (the
-  // terminal's own colours) is never drawn with. Declaring it the terminal's default keeps curses
-  // from blanking the last row on exit, so that the sheet stays on screen whole.
+  // Grey on black has an explicit pair, so pair 0 (the terminal's own colours) is never drawn
+  // with. Declaring it the terminal's default keeps curses from blanking the last row on exit, so
+  // that the sheet stays on screen whole.
   use_default_colors();
-  int colours = 0;
   if (COLORS >= 16 && COLOR_PAIRS >= 16 * BACKGROUNDS) {
     depth_ = Depth::SIXTEEN;
-    colours = 16;
   } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * BACKGROUNDS) {
     depth_ = Depth::EIGHT;
-    colours = 8;
   } else {
     return;
   }
-  for (int background = 0; background < BACKGROUNDS; ++background) {
-    for (int foreground = 0; foreground < colours; ++foreground) {
-      short pair = pairFor(foreground, background, colours);
-      if (pair == 0) continue;
-      // On 16 colours the bright half is the terminal's colours 8 to 15.
-      int terminalForeground = ansiColour(foreground & 7) + (foreground & 8);
-      init_pair(pair, static_cast<short>(terminalForeground),
-                static_cast<short>(ansiColour(background)));
-    }
-  }
+  // The painter writes every colour itself; curses draws only in the normal attribute (the
+  // request to enlarge the terminal), so only that pair is defined.
+  CursesLook normal = look(attributes::NORMAL);
+  init_pair(normal.pair, static_cast<short>(ansiColour(7)), static_cast<short>(ansiColour(0)));
 }
 
 CursesLook TerminalColours::look(int pcAttribute) const {
@@ -64,6 +57,22 @@ CursesLook TerminalColours::look(int pcAttribute) const {
   // Dark grey on black: no pair for black on black, so dim grey stands in.
   if (foreground == 0 && background == 0) return {A_DIM, pairFor(7, 0, colours)};
   return {bright ? A_BOLD : A_NORMAL, pairFor(foreground, background, colours)};
+}
+
+TerminalLook TerminalColours::terminalLook(int pcAttribute) const {
+  CursesLook curses = look(pcAttribute);
+  TerminalLook drawn;
+  drawn.bold = (curses.attributes & A_BOLD) != 0;
+  drawn.reverse = (curses.attributes & A_REVERSE) != 0;
+  drawn.dim = (curses.attributes & A_DIM) != 0;
+  drawn.invisible = (curses.attributes & A_INVIS) != 0;
+  if (depth_ == Depth::NONE) return drawn;
+  int colours = depth_ == Depth::SIXTEEN ? 16 : 8;
+  int foreground = curses.pair % colours;
+  int background = curses.pair / colours;
+  drawn.foreground = ansiColour(foreground & 7) + (foreground & 8);
+  drawn.background = ansiColour(background);
+  return drawn;
 }
 
 }  // namespace tabulon

@@ -1,5 +1,5 @@
-// The PC text palette on a curses terminal: a colour pair for every foreground and background,
-// bold for the bright half on 8 colours, and reverse video and bold where there are no colours.
+// The PC text palette on a terminal: its colours and video attributes for every foreground and
+// background, bold for the bright half on 8 colours, and reverse video and bold without colours.
 #pragma once
 
 namespace tabulon {
@@ -15,12 +15,19 @@ struct CursesLook {
   short pair = 0;
 };
 
+// The same as the terminal's own video attributes and colour numbers; -1 sets no colour.
+struct TerminalLook {
+  bool bold = false, reverse = false, dim = false, invisible = false;
+  int foreground = -1, background = -1;
+};
+
 class TerminalColours {
  public:
-  // Defines the pairs; call after the screen is set up.
+  // Learns the colours and defines the pair curses draws in; call after the screen is set up.
   void start();
   // How a PC attribute (foreground + 16 * background) is drawn. The blink bit is dropped.
   CursesLook look(int pcAttribute) const;
+  TerminalLook terminalLook(int pcAttribute) const;
 
  private:
   enum class Depth { NONE, EIGHT, SIXTEEN } depth_ = Depth::NONE;

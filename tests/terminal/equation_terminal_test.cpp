@@ -41,7 +41,8 @@ TEST(TerminalEquation, TypedEquationIsShownAndComputeRecomputesItInBright) {
 
   session.type("/C");
   screen = expectText(session, 3, 13, "   14.00");
-  const CellStyle& bright = screen.style(3, 13);
+  // The digits show the colour; a blank looks alike in any foreground.
+  const CellStyle& bright = screen.style(3, 16);
   EXPECT_EQ(bright.foreground, 97) << screen.dump();  // 15 on 0
   EXPECT_EQ(bright.background, 40);
   EXPECT_EQ(screen.row(1).rfind("A01= 10", 0), 0u) << screen.dump();
