@@ -267,11 +267,10 @@ std::string dataFileBytes() {
 
 void readDataFile(InputFile& file) {
   ItemReader items(file);
-  int16_t rows = sizeOf(items.number());
-  int16_t columns = sizeOf(items.number());
-  maxRow = rows;
-  maxCol = columns;
+  // Each header item is stored as it is read, so a fault after the rows keeps them too.
+  maxRow = sizeOf(items.number());
   try {
+    maxCol = sizeOf(items.number());
     globalFormat = items.code();
     titleMode = items.code();
     boldMode = items.text();

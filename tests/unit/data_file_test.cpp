@@ -188,6 +188,12 @@ TEST_F(DataFileTest, AFileThatEndsEarlyKeepsWhatWasRead) {
   curRow = 4;
   EXPECT_EQ(faultOfLoading(""), faultCodes::INPUT_PAST_END);
   EXPECT_EQ(maxRow, 50);
+  // The rows are stored, within the grid, before the columns are missed.
+  EXPECT_EQ(faultOfLoading("7\r\n"), faultCodes::INPUT_PAST_END);
+  EXPECT_EQ(maxRow, 7);
+  EXPECT_EQ(visRows, 7);
+  EXPECT_EQ(faultOfLoading("70\r\n"), faultCodes::INPUT_PAST_END);
+  EXPECT_EQ(maxRow, 50);
 
   EXPECT_EQ(faultOfLoading("1,2,\"I\",\"R\",\"OFF\"\r\n\"G\",\"\",7\r\n\"G\"  \r\n"),
             faultCodes::INPUT_PAST_END);
@@ -209,8 +215,11 @@ TEST_F(DataFileTest, AFileThatEndsEarlyKeepsWhatWasRead) {
 TEST_F(DataFileTest, OverflowsAreFaultSix) {
   EXPECT_EQ(faultOfLoading("99999,1,\"2\",\" \",\"ON\"\r\n"), faultCodes::OVERFLOW);
   EXPECT_EQ(maxRow, 50);
+  // The rows read before the fault are kept.
   EXPECT_EQ(faultOfLoading("2,-40000,\"2\",\" \",\"ON\"\r\n"), faultCodes::OVERFLOW);
-  EXPECT_EQ(maxRow, 50);
+  EXPECT_EQ(maxRow, 2);
+  EXPECT_EQ(visRows, 2);
+  EXPECT_EQ(maxCol, 26);
 
   EXPECT_EQ(faultOfLoading("1,2,\"2\",\" \",\"ON\"\r\n\"G\",\"\",1\r\n\"G\",\"\",1e39\r\n"),
             faultCodes::OVERFLOW);
