@@ -154,7 +154,7 @@ TEST(ComputeCommand, LabelsAndBlanksCountAsZeroAndPlainNumbersAreNotTouched) {
 }
 
 TEST(ComputeCommand, MarksComputedCellsOnlyWhileBoldIsOn) {
-  for (const char* bold : {"ON", "OFF"}) {
+  for (const char* bold : {"ON", "OFF", "on"}) {
     Scenario s;
     s.runOnSheet("");
     boldMode = bold;
@@ -167,6 +167,9 @@ TEST(ComputeCommand, MarksComputedCellsOnlyWhileBoldIsOn) {
     EXPECT_EQ(s.attributeAt(screenRowOf(3), screenColumnOf(2) + 8), attributes::NORMAL);
     EXPECT_EQ(s.attributeAt(3, 4), attributes::HIGHLIGHT);  // the cursor is painted again
     EXPECT_EQ(s.text(screenRowOf(3), screenColumnOf(2), 8), "    2.00");
+    // The cursor passing over a marked cell leaves it normal.
+    s.continueWith("{Right}{Down}{Down}{Up}");
+    EXPECT_EQ(s.attributeAt(screenRowOf(3), screenColumnOf(2)), attributes::NORMAL) << bold;
   }
 }
 

@@ -95,6 +95,20 @@ TEST(New, StartsOverFromTheTitleBox) {
   again.runOnSheet("'Gone{Enter}/n ");
   EXPECT_TRUE(cellAt(1, 1).isBlank());
   EXPECT_EQ(again.contentsLine(), "A01=(blank)");
+
+  Scenario settings;  // every setting goes back to its start value, the size included
+  settings.runOnSheet("/jr/wc/z10{Enter}5{Enter}60{Enter}out.txt{Enter}OFF{Enter}/n ");
+  EXPECT_EQ(jumpDir, '\0');
+  EXPECT_EQ(titleMode, ' ');
+  EXPECT_EQ(maxRow, 50);
+  EXPECT_EQ(maxCol, 26);
+  EXPECT_EQ(lastColLetter, 'Z');
+  EXPECT_EQ(printerWidth, 80);
+  EXPECT_EQ(printerDevice, "lpt1:");
+  EXPECT_EQ(boldMode, "ON");
+  EXPECT_EQ(settings.text(24, 1, 3), "22\xDD");
+  EXPECT_EQ(settings.text(2, 7, 1), "A");
+  EXPECT_EQ(settings.text(2, 70, 1), "H");
 }
 
 }  // namespace

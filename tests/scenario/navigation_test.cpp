@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Place{"{PgDn}{PgDn}{PgDn}{PgUp}{PgUp}", "A01", 0, 0, 2},
                       Place{"{PgUp}", "A01", 0, 0, 1}, Place{"{CtrlLeft}", "A01", 0, 0, 1},
                       Place{"{CtrlRight}{CtrlRight}{CtrlRight}{CtrlRight}", "Z01", 0, 18, 1},
-                      Place{"{CtrlRight}{CtrlRight}{CtrlLeft}", "I01", 0, 8, 0}));
+                      Place{"{CtrlRight}{CtrlRight}{CtrlLeft}", "I01", 0, 8, 0},
+                      // The arrows never scroll, even with rows or columns beyond the window.
+                      Place{"{PgDn}{Up}", "A23", 22, 0, 0},
+                      Place{"{CtrlRight}{Left}", "I01", 0, 8, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
     Goto, MoveTest,

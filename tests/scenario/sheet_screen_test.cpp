@@ -50,6 +50,23 @@ TEST(StartUp, SpaceBarShowsTheEmptyGrid) {
   EXPECT_EQ(visCols, 8);
 }
 
+TEST(SheetScreen, ASmallSheetShowsOnlyItsRowsAndColumns) {
+  Scenario s;
+  s.runOnSheet(
+      "/Z5{Enter}3{Enter}{Enter}{Enter}{Enter}'aaa{Enter}{Right}'bbb{Enter}{Right}'ccc{Enter}");
+  std::string header;
+  for (char letter = 'A'; letter <= 'C'; ++letter) {
+    header += std::string(3, '\xDB') + ' ' + letter + ' ' + std::string(3, '\xDB');
+  }
+  EXPECT_EQ(s.row(2), "  " + header + std::string(51, ' '));
+  EXPECT_EQ(s.text(3, 1, 30),
+            "01\xDD"
+            "aaa      bbb      ccc      ");
+  EXPECT_EQ(s.text(7, 1, 3), "05\xDD");
+  EXPECT_EQ(s.row(8), std::string(80, ' '));
+  EXPECT_EQ(s.attributeAt(3, 22), 112);  // C01 at columns 22 to 30
+}
+
 TEST(StatusLine, ShowsTheLockStatesAndFollowsThemWhileWaiting) {
   Scenario s;
   s.runOnSheet("");

@@ -37,5 +37,28 @@ TEST(Window, TitleColumnAndSwitchingTitlesOff) {
   EXPECT_EQ(off.text(2, 7, 1), "A");                  // the header letter stays until a full redraw
 }
 
+TEST(Window, ColumnTitleOverTheRowTitleKeepsTheRestOfTheOldTitleRow) {
+  Scenario s;
+  s.runOnSheet("'Head{Enter}{Right}'More{Enter}.A30{Enter}/Wr/Wc");
+  EXPECT_EQ(titleMode, 'C');
+  EXPECT_EQ(s.text(2, 7, 1), "A");
+  EXPECT_EQ(s.text(3, 1, 3), "01\xDD");             // the row title's number stays
+  EXPECT_EQ(s.text(3, 4, 9), std::string(9, ' '));  // A29 drawn over the title's A01
+  EXPECT_EQ(s.text(3, 13, 9), "More     ");         // the rest of the old title row stays
+}
+
+TEST(Window, ACellUnderTheTitleColumnCountsAsVisibleAndHomeDrawsTheTitlesAgain) {
+  Scenario s;
+  s.runOnSheet("'Name{Enter}/Wc.K1{Enter}.J5{Enter}");
+  EXPECT_EQ(winLeft, 9);  // J is inside the window: no scroll
+  EXPECT_EQ(s.contentsLine(), "J05=(blank)");
+  EXPECT_EQ(s.attributeAt(7, 4), 112);  // the highlight lands on the title column
+  EXPECT_EQ(s.text(3, 4, 9), "Name     ");
+
+  s.continueWith("{Home}");
+  EXPECT_EQ(s.text(2, 7, 1), "A");
+  EXPECT_EQ(s.text(3, 4, 9), "Name     ");
+}
+
 }  // namespace
 }  // namespace tabulon
