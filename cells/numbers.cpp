@@ -92,6 +92,7 @@ NumericReading readNumeric(std::string_view text) {
 
   bool negative = false;
   if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  const size_t numberStart = pos;
   std::string_view wholeDigits = takeDigits(text, pos);
   std::string_view fractionDigits;
   if (pos < text.size() && text[pos] == '.') {
@@ -101,26 +102,44 @@ NumericReading readNumeric(std::string_view text) {
   if (wholeDigits.empty() && fractionDigits.empty()) return {};
 
   long long exponent = 0;
+  size_t exponentLetter = std::string_view::npos;
+  size_t numberEnd = pos;
   if (pos < text.size() && std::string_view("EeDd").find(text[pos]) != std::string_view::npos) {
     size_t look = pos + 1;
     bool exponentNegative = false;
     if (look < text.size() && (text[look] == '+' || text[look] == '-')) {
       exponentNegative = text[look++] == '-';
     }
-    exponent = exponentValue(takeDigits(text, look)) * (exponentNegative ? -1 : 1);
+    std::string_view exponentDigits = takeDigits(text, look);
+    if (!exponentDigits.empty()) {
+      exponent = exponentValue(exponentDigits) * (exponentNegative ? -1 : 1);
+      exponentLetter = pos;
+      numberEnd = look;
+    }
   }
 
-  // The significant digits d1 d2 ... and the order k of the number 0.d1d2... × 10^k.
-  std::string digits = std::string(wholeDigits) + std::string(fractionDigits);
-  size_t firstSignificant = digits.find_first_not_of('0');
+  // The order k of the number written as 0.d1d2... × 10^k with a first digit d1 that is not 0.
+  size_t firstSignificant = wholeDigits.find_first_not_of('0');
+  if (firstSignificant == std::string_view::npos) {
+    size_t inFraction = fractionDigits.find_first_not_of('0');
+    firstSignificant = inFraction == std::string_view::npos ? std::string_view::npos
+                                                            : wholeDigits.size() + inFraction;
+  }
   float magnitude = 0.0f;
-  if (firstSignificant != std::string::npos) {
+  if (firstSignificant != std::string_view::npos) {
     long long order = static_cast<long long>(wholeDigits.size()) -
                       static_cast<long long>(firstSignificant) + exponent;
     if (order > HIGHEST_ORDER) {
       magnitude = std::numeric_limits<float>::infinity();
     } else if (order >= LOWEST_ORDER) {
-      std::string number = "0." + digits.substr(firstSignificant) + "e" + std::to_string(order);
+      // The number's own text is what the conversion reads, but for an exponent letter D.
+      std::string_view number = text.substr(numberStart, numberEnd - numberStart);
+      std::string withE;
+      if (exponentLetter != std::string_view::npos && (text[exponentLetter] | 32) == 'd') {
+        withE = std::string(number);
+        withE[exponentLetter - numberStart] = 'e';
+        number = withE;
+      }
       auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), magnitude);
       (void)end;
       // Out of range here means the nearest single is infinite or zero: the order tells which.
