@@ -86,7 +86,8 @@ TEST(ParseNumber, ReadsPlainFractionAndMixedNotation) {
       {"1.5/2", 3.5f},  {"1e3", 1000.0f},  {"12abc", 12.0f},   {"abc", 0.0f},
       {"6/3/2", 2.0f},  {" 3/4", 0.75f},   {"&HFF", 255.0f},   {"&B101", 5.0f},
       {"&17", 15.0f},   {"1 3/4x", 1.75f}, {"abc 1/2", 0.0f},  {"-1.1/4", -1.25f},
-      {"2 -1/2", 1.5f}, {"10/4", 2.5f},
+      {"2 -1/2", 1.5f}, {"10/4", 2.5f},    {" 1.5/2", 3.5f},  // a blank in first place splits
+                                                              // nothing: the "." does
   };
   for (const auto& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
 }
