@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/faults.h"
 #include "core/sheet.h"
@@ -31,14 +33,32 @@ float finiteFloat(const uint8_t* bytes) {
   return std::isfinite(value) ? value : 0.0f;
 }
 
+// Without settings every user cell holds a small whole number, zero and negatives included.
+float defaultValue(int column, int row) {
+  return static_cast<float>((column * 7 + row * 3) % 11 - 5);
+}
+
+// The cells the settings of the previous input changed, put back before the next one.
+struct ChangedCell {
+  int column, row;
+};
+std::vector<ChangedCell> changedCells;
+
 Settings fillSheet(std::string_view settings) {
-  // Without settings every user cell holds a small whole number, zero and negatives included.
-  for (int column = 1; column <= GRID_COLS; ++column) {
-    for (int row = 1; row <= GRID_ROWS; ++row) {
-      sheet[static_cast<size_t>(column)][static_cast<size_t>(row)] =
-          Cell{static_cast<float>((column * 7 + row * 3) % 11 - 5), "", GENERAL_FORMAT};
+  static const bool filled = [] {
+    for (int column = 1; column <= GRID_COLS; ++column) {
+      for (int row = 1; row <= GRID_ROWS; ++row) {
+        cellAt(column, row) = Cell{defaultValue(column, row), "", GENERAL_FORMAT};
+      }
     }
+    return true;
+  }();
+  (void)filled;
+  for (const ChangedCell& cell : changedCells) {
+    cellAt(cell.column, cell.row).value = defaultValue(cell.column, cell.row);
   }
+  changedCells.clear();
+
   Settings result;
   const auto* bytes = reinterpret_cast<const uint8_t*>(settings.data());
   size_t left = settings.size();
@@ -54,6 +74,7 @@ Settings fillSheet(std::string_view settings) {
     int column = 1 + bytes[0] % GRID_COLS;
     int row = 1 + bytes[1] % GRID_ROWS;
     cellAt(column, row).value = finiteFloat(bytes + 2);
+    changedCells.push_back({column, row});
   }
   return result;
 }

@@ -345,8 +345,13 @@ float floatAt(const uint8_t* bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabulon;
   static FakePlatform fake;
-  setPlatform(fake);
-  resetSheetState();
+  static const bool ready = [] {
+    setPlatform(fake);
+    resetSheetState();
+    return true;
+  }();
+  (void)ready;
+  globalFormat = '2';
   std::string_view text(reinterpret_cast<const char*>(data), size);
 
   checkNumericValue(text);
