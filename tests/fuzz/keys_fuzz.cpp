@@ -1,6 +1,7 @@
 // Fuzz target for keys: the whole program on the fake platform, driven by an arbitrary stream of
 // characters, extended keys and lock changes. After each stream the screen keeps its layout:
-// the column letters on row 2, the status line on row 25, the cursor inside the sheet.
+// the column letters on row 2, the status line on row 25, the cursor inside the grid and the
+// window.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +23,8 @@ namespace {
 constexpr int WAIT_BUDGET = 4000;
 
 // Keys that bring the program back to its main loop from any question: Esc clears a typed line
-// (or answers a one-key question), Enter ends the line, and the space bar passes the title box.
+// (or answers a one-key question), Enter ends the line, the space bar passes the title box, and
+// a format code answers the code question of FORMAT, which has no other way out.
 constexpr int SETTLE_ROUNDS = 10;
 
 enum class StepKind { KEY, CAPS_ON, CAPS_OFF, NUM_ON, NUM_OFF, IDLE };
@@ -63,7 +65,8 @@ std::deque<Step> stepsOf(const uint8_t* data, size_t size) {
 std::deque<Step> settleSteps() {
   std::deque<Step> steps;
   for (int round = 0; round < SETTLE_ROUNDS; ++round) {
-    for (unsigned char key : {keyCodes::ESCAPE, keyCodes::ENTER, static_cast<unsigned char>(' ')}) {
+    for (unsigned char key : {keyCodes::ESCAPE, keyCodes::ENTER, static_cast<unsigned char>(' '),
+                              static_cast<unsigned char>('2')}) {
       steps.push_back(Step{StepKind::KEY, KeyPress{false, key}});
     }
   }
@@ -144,13 +147,15 @@ void checkLayout(const KeysPlatform& fake, bool quit) {
   if (maxCol < 1 || maxCol > GRID_COLS || maxRow < 1 || maxRow > GRID_ROWS) {
     fail("the sheet size left the grid", fake);
   }
-  if (curCol < 1 || curCol > maxCol || curRow < 1 || curRow > maxRow) {
-    fail("the cursor left the sheet", fake);
+  // After Z makes the sheet smaller the cursor and the window may stay beyond its new size until
+  // the next GOTO or paging key, so they are held to the grid, and the cursor to the window.
+  if (curCol < 1 || curCol > GRID_COLS || curRow < 1 || curRow > GRID_ROWS) {
+    fail("the cursor left the grid", fake);
   }
   if (!isVisible(curCol, curRow)) fail("the cursor left the window", fake);
   if (visCols < 1 || visCols > VIEW_COLS || visRows < 1 || visRows > VIEW_ROWS || winLeft < 0 ||
-      winLeft + visCols > maxCol || winTop < 0 || winTop + visRows > maxRow) {
-    fail("the window left the sheet", fake);
+      winLeft + visCols > GRID_COLS || winTop < 0 || winTop + visRows > GRID_ROWS) {
+    fail("the window left the grid", fake);
   }
 
   // Row 2: a block of three, the letter and three more for each visible column, from column 3.

@@ -1,27 +1,21 @@
-// Fuzz target for the terminal's byte stream: curses reads arbitrary bytes (escape sequences cut
-// short, invalid UTF-8, bytes 128 to 255) from a memory file and the key decoder turns what it
-// reads into keys. Only keys the sheet knows may come out, or nothing.
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <array>
-#include <clocale>
+// Fuzz target for the terminal's byte stream: the key decoder on arbitrary bytes (escape
+// sequences cut short, invalid UTF-8, bytes 128 to 255), fed in pieces as reads deliver them.
+// Only keys the sheet knows come out; every byte is decided once the escape delay has passed;
+// and how the bytes were split into reads, while they came quickly, changes no key.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
-#include "host/cp437.h"
 #include "host/terminal_keys.h"
 
 namespace tabulon {
 namespace {
 
-// Terminal types whose entries (and missing entries) the decoder is taught around.
-constexpr std::array<const char*, 5> TERMINAL_TYPES = {"xterm-256color", "tmux-256color", "screen",
-                                                       "linux", "xterm"};
+using Clock = KeyDecoder::Clock;
 
 bool knownScanCode(unsigned char scan) {
   switch (scan) {
@@ -54,68 +48,60 @@ bool knownScanCode(unsigned char scan) {
   }
 }
 
-[[noreturn]] void fail(const char* what, int status, wint_t input, KeyPress key) {
-  std::fprintf(stderr, "terminal bytes: %s: status %d input %#x gave %s %#x\n", what, status,
-               static_cast<unsigned>(input), key.extended ? "extended" : "character", key.code);
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "terminal bytes: %s\n", what);
   std::abort();
 }
 
-void check(int status, wint_t input, bool utf8, KeyPress key) {
-  if (key.extended) {
-    if (!knownScanCode(key.code)) fail("an unknown scan code", status, input, key);
-    return;
+// The keys of the stream fed in pieces of `piece` bytes, `gap` apart, each read followed by
+// taking every key decoded so far, as the terminal does; then the wait for the escape delay.
+std::vector<KeyPress> keysOf(std::string_view stream, bool utf8, size_t piece,
+                             Clock::duration gap) {
+  KeyDecoder decoder;
+  decoder.setUtf8(utf8);
+  decoder.setEscapeDelay(std::chrono::milliseconds(100));
+  std::vector<KeyPress> keys;
+  Clock::time_point now{};
+  for (size_t start = 0; start < stream.size(); start += piece) {
+    decoder.feed(stream.substr(start, piece), now);
+    while (auto key = decoder.next(now)) keys.push_back(*key);
+    now += gap;
   }
-  if (key.code == 0) fail("a NUL character", status, input, key);
-  if (status != OK) return;
-  // A typed character is itself (Delete reads as Backspace), and one above ASCII is the CP437
-  // byte of that very character.
-  const bool same = input < 128 ? key.code == (input == 127 ? keyCodes::BACKSPACE : input)
-                                : utf8 && unicodeToCp437(static_cast<char32_t>(input)) == key.code;
-  if (!same) fail("a character that is not the one typed", status, input, key);
+  if (auto decision = decoder.decisionTime()) {
+    if (*decision > now + std::chrono::milliseconds(100)) fail("bytes held past the escape delay");
+    now = *decision;
+  }
+  while (auto key = decoder.next(now)) keys.push_back(*key);
+  if (decoder.decisionTime()) fail("bytes still held after the escape delay");
+  for (const KeyPress& key : keys) {
+    if (key.extended ? !knownScanCode(key.code) : key.code == 0)
+      fail("a key the sheet does not know");
+  }
+  if (keys.size() > stream.size() || (!stream.empty() && keys.empty()))
+    fail("keys and bytes disagree");
+  return keys;
 }
 
 }  // namespace
 }  // namespace tabulon
 
-// The first byte chooses the terminal type and the locale; the rest is what the terminal sends.
+// The first byte: bit 7 set for a terminal without UTF-8, bits 0 to 2 the bytes per read less
+// one, bits 3 and 4 the time between reads. The rest is what the terminal sends.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabulon;
   if (size == 0) return 0;
-  static FILE* const output = std::fopen("/dev/null", "w");
-  const char* type = TERMINAL_TYPES[data[0] % TERMINAL_TYPES.size()];
   const bool utf8 = (data[0] & 0x80) == 0;
-  std::setlocale(LC_CTYPE, utf8 ? "C.UTF-8" : "C");
+  const size_t piece = 1 + (data[0] & 7);
+  const std::chrono::milliseconds gaps[] = {
+      std::chrono::milliseconds(0), std::chrono::milliseconds(40), std::chrono::milliseconds(100),
+      std::chrono::milliseconds(250)};
+  const auto gap = gaps[(data[0] >> 3) & 3];
+  std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  int fd = memfd_create("terminal-bytes", 0);
-  if (fd < 0) return 0;
-  size_t written = size > 1 ? static_cast<size_t>(write(fd, data + 1, size - 1)) : 0;
-  lseek(fd, 0, SEEK_SET);
-  FILE* input = fdopen(fd, "r");
-
-  SCREEN* screen = newterm(type, output, input);
-  if (screen != nullptr) {
-    set_term(screen);
-    raw();
-    noecho();
-    nonl();
-    set_escdelay(1);
-    WINDOW* keys = newpad(1, 1);
-    keypad(keys, TRUE);
-    meta(keys, TRUE);
-    wtimeout(keys, 0);
-    KeyDecoder decoder;
-    decoder.learnSequences();
-    // Each read takes at least one byte until the end; a refused byte reads as ERR.
-    for (size_t reads = 0; reads <= written + 1; ++reads) {
-      wint_t character = 0;
-      int status = wget_wch(keys, &character);
-      if (status == ERR) continue;
-      if (auto key = decoder.decode(status, character, utf8)) check(status, character, utf8, *key);
-    }
-    delwin(keys);
-    endwin();
-    delscreen(screen);
-  }
-  std::fclose(input);
+  const std::vector<KeyPress> whole = keysOf(stream, utf8, stream.size() + 1, gap);
+  const std::vector<KeyPress> pieces = keysOf(stream, utf8, piece, gap);
+  // Bytes that arrive within the escape delay of each other read the same however they were cut.
+  if (gap < std::chrono::milliseconds(100) && pieces != whole)
+    fail("the keys depend on how the bytes were read");
   return 0;
 }
