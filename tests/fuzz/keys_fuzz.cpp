@@ -1,7 +1,7 @@
 // Fuzz target for keys: the whole program on the fake platform, driven by an arbitrary stream of
 // characters, extended keys and lock changes. After each stream the screen keeps its layout:
-// the column letters on row 2, the status line on row 25, the cursor inside the grid and the
-// window.
+// the column letters on row 2, the status line on row 25, the cursor inside the grid, and
+// inside the window when it is inside the sheet.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -148,11 +148,13 @@ void checkLayout(const KeysPlatform& fake, bool quit) {
     fail("the sheet size left the grid", fake);
   }
   // After Z makes the sheet smaller the cursor and the window may stay beyond its new size until
-  // the next GOTO or paging key, so they are held to the grid, and the cursor to the window.
+  // the next GOTO or paging key, so they are held to the grid; a cursor inside the sheet is
+  // inside the window.
   if (curCol < 1 || curCol > GRID_COLS || curRow < 1 || curRow > GRID_ROWS) {
     fail("the cursor left the grid", fake);
   }
-  if (!isVisible(curCol, curRow)) fail("the cursor left the window", fake);
+  const bool inSheet = curCol <= maxCol && curRow <= maxRow;
+  if (inSheet && !isVisible(curCol, curRow)) fail("the cursor left the window", fake);
   if (visCols < 1 || visCols > VIEW_COLS || visRows < 1 || visRows > VIEW_ROWS || winLeft < 0 ||
       winLeft + visCols > GRID_COLS || winTop < 0 || winTop + visRows > GRID_ROWS) {
     fail("the window left the grid", fake);
@@ -187,7 +189,8 @@ void checkLayout(const KeysPlatform& fake, bool quit) {
   if (contents.substr(0, 4) != std::string(1, columnLetter(curCol)) + rowText(curRow) + "=") {
     fail("the stream did not end at the main loop", fake);
   }
-  if (fake.attributeAt(cellScreenRow(curRow), cellScreenColumn(curCol)) != attributes::HIGHLIGHT) {
+  if (inSheet &&
+      fake.attributeAt(cellScreenRow(curRow), cellScreenColumn(curCol)) != attributes::HIGHLIGHT) {
     fail("the current cell is not highlighted", fake);
   }
 }
