@@ -9,17 +9,8 @@ namespace tabulon {
 
 namespace {
 
-// Halfway between the largest float and the next power of two: every double below it in
-// magnitude rounds to a finite float.
-constexpr double SINGLE_OVERFLOW = 0x1.ffffffp127;
-
-float toSingle(double value) {
-  if (!(std::fabs(value) < SINGLE_OVERFLOW)) {
-    raiseArithmeticFault(faultCodes::OVERFLOW, faultLines::NUMBER_TOO_LARGE);
-  }
-  return static_cast<float>(value);
-}
-
+// Each part of the text is read straight to the nearest single, infinite when too large; such a
+// part, or a result beyond the largest single, is an overflow.
 float checkedResult(float result) {
   if (!std::isfinite(result)) {
     raiseArithmeticFault(faultCodes::OVERFLOW, faultLines::NUMBER_TOO_LARGE);
@@ -46,9 +37,9 @@ size_t mixedSeparator(std::string_view text) {
 
 float parseNumber(std::string_view text) {
   size_t slash = text.find('/');
-  if (slash == std::string_view::npos) return toSingle(numericValue(text));
+  if (slash == std::string_view::npos) return checkedResult(numericValue(text));
 
-  float denominator = toSingle(numericValue(text.substr(slash + 1)));
+  float denominator = checkedResult(numericValue(text.substr(slash + 1)));
   std::string_view before = text.substr(0, slash);
 
   size_t separator = mixedSeparator(before);
@@ -56,10 +47,10 @@ float parseNumber(std::string_view text) {
   if (separator != std::string_view::npos) whole = readNumeric(before.substr(0, separator));
   // A whole part without a digit (".5/2", "-.5/2") is no whole part: the text is a plain
   // number over the denominator, so ".5/2" is 0.25.
-  if (!whole.readDigits) return divided(toSingle(numericValue(before)), denominator);
+  if (!whole.readDigits) return divided(checkedResult(numericValue(before)), denominator);
 
-  float wholeValue = toSingle(whole.value);
-  float numerator = toSingle(numericValue(before.substr(separator + 1)));
+  float wholeValue = checkedResult(whole.value);
+  float numerator = checkedResult(numericValue(before.substr(separator + 1)));
   // The fraction takes the sign of the whole part. A whole part written as 0 still has the sign
   // it was typed with, so "0 1/2" is 0.5 and "-0 1/2" is -0.5 rather than 0.
   float sign = std::signbit(wholeValue) ? -1.0f : 1.0f;

@@ -11,13 +11,14 @@ namespace tabulon {
 // The numeric value of a text as the classic VAL reads it: leading blanks, tabs and line feeds
 // skipped; an optional sign, digits with an optional point, an optional exponent (E or D);
 // reading stops at the first character that does not fit; no digits give 0. A text starting with
-// & is a whole number in base 16 (&H), 2 (&B) or 8 (&O, &Q, bare &). Never faults: the value is
-// exact in double precision and each caller applies its own range rule.
-double numericValue(std::string_view text);
+// & is a whole number in base 16 (&H), 2 (&B) or 8 (&O, &Q, bare &). The text is converted
+// straight to the nearest single (ties to even), so there is one rounding only. Never faults: a
+// value too large for a single is infinite, and each caller applies its own range rule.
+float numericValue(std::string_view text);
 
 // The numeric value together with whether any digit was read at all.
 struct NumericReading {
-  double value = 0.0;
+  float value = 0.0f;
   bool readDigits = false;
 };
 NumericReading readNumeric(std::string_view text);

@@ -59,8 +59,9 @@ void gotoCommand() {
   std::string answer = promptAnswer("Goto: ");
   if (answer.empty()) return;
   int column = columnOfLetter(static_cast<unsigned char>(answer[0]));
-  // A row beyond 16 bits is clamped like any other row out of range.
-  double value = numericValue(std::string_view(answer).substr(1));
+  // The row is read as a single, then made whole; a row beyond 16 bits is clamped like any
+  // other row out of range.
+  float value = numericValue(std::string_view(answer).substr(1));
   int row = 0;
   if (auto whole = roundToInt16(value)) {
     row = *whole;

@@ -10,6 +10,7 @@ CellRef parseCellRef(std::string_view text) {
   if (text.empty()) return cell;
   const auto first = static_cast<unsigned char>(text.front());
   cell.column = static_cast<int16_t>(columnOfLetter(first));
+  // The row's single value made whole: A2.5000001 reads 2.5 and names row 2.
   cell.row = roundToInt16(numericValue(text.substr(1))).value_or(0);
   return cell;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is missing.
 set -euo pipefail
-packages=(g++ cmake ninja-build libncurses-dev libgtest-dev libbenchmark-dev tmux clang-format)
+packages=(g++ cmake ninja-build libncurses-dev libgtest-dev libbenchmark-dev tmux clang-format
+  clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -52,9 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Place{".B{Enter}", "B01", 0, 0, 1}, Place{".12{Enter}", "A02", 0, 0, 1},
                       Place{".B99{Enter}", "B50", 28, 1, 1},
                       Place{".B99999999{Enter}", "B50", 28, 1, 1},
+                      Place{".B-99999999{Enter}", "B01", 0, 0, 1},
+                      Place{".A22{Enter}", "A22", 0, 0, 0},  // the last window row: no scroll
+                      Place{".A40{Enter}/Wr.A2{Enter}", "A02", 0, 0, 0},
                       Place{".*-5{Enter}", "A01", 0, 0, 2}, Place{".{Enter}", "A01", 0, 0, 0},
                       Place{"/gj7{Enter}", "J07", 6, 9, 0}, Place{".a1.5{Enter}", "A02", 0, 0, 0},
-                      Place{".a2.5{Enter}", "A02", 0, 0, 0}));
+                      Place{".a2.5{Enter}", "A02", 0, 0, 0},
+                      Place{".a2.5000001{Enter}", "A02", 0, 0, 0},
+                      Place{".a50.5000001{Enter}", "A50", 28, 0, 0}));
 
 TEST(Goto, AVisibleTargetMovesOnlyTheHighlight) {
   Scenario s;

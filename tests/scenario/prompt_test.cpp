@@ -39,6 +39,12 @@ TEST_F(PromptTest, EnterEndsTheLineAndTheEchoFollowsThePrompt) {
   EXPECT_EQ(fake.screen().cursorRow(), 1);
   EXPECT_EQ(fake.screen().cursorColumn(), 11);
   EXPECT_EQ(line(" a, \"b\"{Enter}"), " a, \"b\"");
+
+  // A prompt that runs past column 70 has the echo start there, over the prompt's end.
+  fake.type("xy{Enter}");
+  EXPECT_EQ(promptAnswer(std::string(74, 'P')), "xy");
+  EXPECT_EQ(trimmedRight(fake.row(1)), std::string(69, 'P') + "xyPPP");
+  EXPECT_EQ(fake.screen().cursorColumn(), 72);
 }
 
 TEST_F(PromptTest, BackspaceLeftArrowAndEscapeEdit) {

@@ -149,6 +149,7 @@ TEST_F(EvaluatorTest, ZeroDivisorsAndResultsTooLargeFault) {
       {"A01/B05", faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO},
       {"B05/B05", faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO},
       {"A01/(A01-3)", faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO},
+      {"1)/0", faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO},  // level 0
       // The number "10/" has the denominator 0; parseNumber reports it.
       {"10/A01", faultCodes::DIVISION_BY_ZERO, faultLines::NUMBER_ZERO_DENOMINATOR},
       {"B02+B02", faultCodes::OVERFLOW, faultLines::EVALUATE_OVERFLOW},

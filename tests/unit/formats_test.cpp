@@ -114,13 +114,25 @@ TEST_F(CellTextTest, FixedFieldsRoundHalfUpAndOverflowWithTheFullText) {
 
 TEST_F(CellTextTest, FractionsReduceRoundToEvenAndShortenToEighths) {
   const CodeCase cases[] = {
-      {0.0f, 'T', "   0    "},     {7.0f, 'E', "   7    "},      {2.5f, 'H', "   2 1/2"},
-      {0.5f, 'F', "     1/2"},     {0.5f, 'Q', "     1/2"},      {-0.5f, 'H', "   - 1/2"},
-      {-2.25f, 'F', "  -2 1/4"},   {0.3f, 'H', "     1/2"},      {0.3f, 'T', "    5/16"},
+      {0.0f, 'T', "   0    "},
+      {7.0f, 'E', "   7    "},
+      {2.5f, 'H', "   2 1/2"},
+      {0.5f, 'F', "     1/2"},
+      {0.5f, 'Q', "     1/2"},
+      {-0.5f, 'H', "   - 1/2"},
+      {-2.25f, 'F', "  -2 1/4"},
+      {0.3f, 'H', "     1/2"},
+      {0.3f, 'T', "    5/16"},
       {0.3f, 'Z', "    5/16"},  // an unknown code reads as thirty-seconds
-      {3.14159f, 'T', "  3 5/32"}, {3.14159f, 'S', "   3 1/8"},  {0.078125f, 'T', "    1/16"},
-      {2.25f, 'H', "   2    "},    {1234.56f, 'T', "1234 1/2"},  {-12345.4f, 'E', "-12345 3/8"},
-      {-0.1f, 'H', "  -0    "},    {32767.5f, 'H', "32767 1/2"},
+      {3.14159f, 'T', "  3 5/32"},
+      {3.14159f, 'S', "   3 1/8"},
+      {0.078125f, 'T', "    1/16"},
+      {2.25f, 'H', "   2    "},
+      {1234.56f, 'T', "1234 1/2"},
+      {-12345.4f, 'E', "-12345 3/8"},
+      {-0.1f, 'H', "  -0    "},
+      {32767.5f, 'H', "32767 1/2"},
+      {12.9375f, 'T', "12 15/16"},  // exactly the field's width: not shortened
   };
   for (const auto& c : cases) {
     EXPECT_EQ(textOf(c.value, c.code), c.text) << c.value << " in " << c.code;

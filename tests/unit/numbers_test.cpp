@@ -15,20 +15,20 @@ namespace {
 
 struct ValueCase {
   const char* text;
-  double value;
+  float value;
 };
 
 TEST(NumericValue, ReadsADecimalPrefixAndStopsAtTheFirstCharacterThatDoesNotFit) {
   const ValueCase cases[] = {
       {"12", 12},    {"  \t\n7", 7},  {"-3.5", -3.5}, {"+.5", 0.5},        {"5.", 5},
-      {"1e3", 1000}, {"1E-2", 0.01},  {"2d2", 200},   {"2D+2", 200},       {"1e", 1},
+      {"1e3", 1000}, {"1E-2", 0.01f}, {"2d2", 200},   {"2D+2", 200},       {"1e", 1},
       {"1e+", 1},    {"1.5e2x", 150}, {"12abc", 12},  {"abc", 0},          {"", 0},
       {".", 0},      {"-", 0},        {"1 2", 1},     {"1,000", 1},        {"- 5", 0},
-      {"0.1", 0.1},  {"1e-400", 0},   {"007", 7},     {"1e0000003", 1000},
+      {"0.1", 0.1f}, {"1e-400", 0},   {"007", 7},     {"1e0000003", 1000},
   };
   for (const auto& c : cases) EXPECT_EQ(numericValue(c.text), c.value) << c.text;
-  EXPECT_EQ(numericValue("1e400"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(numericValue("-1e99999999"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(numericValue("1e400"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(numericValue("-1e99999999"), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(numericValue("0.0000001e-99999999"), 0);
 }
 
@@ -36,6 +36,33 @@ TEST(NumericValue, ReadsOtherBasesAfterAnAmpersand) {
   const ValueCase cases[] = {
       {"&HFF", 255}, {"&hff", 255}, {"&H1g", 1}, {"&B101", 5}, {"&b102", 2},   {"&O17", 15},
       {"&Q17", 15},  {"&17", 15},   {"&18", 1},  {"&H", 0},    {"  &H10", 16}, {"&HFFFF", 65535},
+  };
+  for (const auto& c : cases) EXPECT_EQ(numericValue(c.text), c.value) << c.text;
+}
+
+TEST(NumericValue, RoundsOnceStraightToTheNearestSingle) {
+  const float smallest = std::numeric_limits<float>::denorm_min();
+  const float largest = std::numeric_limits<float>::max();
+  const ValueCase cases[] = {
+      // Just above the halfway points, where reading a double first rounds twice.
+      {"16777217.000000001", 16777218.0f},
+      {"340282356779733661111111111111111111111", largest},
+      {"7.0064923216240853546187e-46", smallest},  // just above 2^-150
+      {"-7.0064923216240853546187e-46", -smallest},
+      // The halfway points themselves go to the even neighbour.
+      {"16777217", 16777216.0f},
+      {"16777219", 16777220.0f},
+      {"7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743"
+       "319094181060791015625e-46",
+       0.0f},
+      {"340282356779733661637539395458142568448", std::numeric_limits<float>::infinity()},
+      // The same value written with its point elsewhere and leading zeros.
+      {"0016777217000000001e-9", 16777218.0f},
+      {"0.000000000016777217000000001e18", 16777218.0f},
+      {"&H1000001", 16777216.0f},
+      {"&H1000003", 16777220.0f},
+      {"&B1000000000000000000000001000000000000000000000000000000000001", 1152921642045800448.0f},
+      {"&O100000001", 16777216.0f},
   };
   for (const auto& c : cases) EXPECT_EQ(numericValue(c.text), c.value) << c.text;
 }
@@ -59,7 +86,8 @@ TEST(ParseNumber, ReadsPlainFractionAndMixedNotation) {
       {"1.5/2", 3.5f},  {"1e3", 1000.0f},  {"12abc", 12.0f},   {"abc", 0.0f},
       {"6/3/2", 2.0f},  {" 3/4", 0.75f},   {"&HFF", 255.0f},   {"&B101", 5.0f},
       {"&17", 15.0f},   {"1 3/4x", 1.75f}, {"abc 1/2", 0.0f},  {"-1.1/4", -1.25f},
-      {"2 -1/2", 1.5f}, {"10/4", 2.5f},
+      {"2 -1/2", 1.5f}, {"10/4", 2.5f},    {" 1.5/2", 3.5f},  // a blank in first place splits
+                                                              // nothing: the "." does
   };
   for (const auto& c : cases) EXPECT_EQ(parseNumber(c.text), c.value) << c.text;
 }
@@ -81,6 +109,8 @@ TEST(ParseNumber, WorksInSinglePrecision) {
   EXPECT_EQ(parseNumber("3.4028235e38"), std::numeric_limits<float>::max());
   EXPECT_EQ(parseNumber("1e-50"), 0.0f);
   EXPECT_TRUE(std::signbit(parseNumber("-0")));
+  EXPECT_EQ(parseNumber("340282356779733661111111111111111111111"),
+            std::numeric_limits<float>::max());
 }
 
 struct FaultCase {
@@ -105,6 +135,8 @@ TEST(ParseNumber, ZeroDenominatorIsFaultElevenAndTooLargeIsFaultSix) {
       {"3e38/0.1", faultCodes::OVERFLOW, faultLines::NUMBER_TOO_LARGE},
       {"1/1e-39", faultCodes::OVERFLOW, faultLines::NUMBER_TOO_LARGE},
       {"3e38 3e38/1", faultCodes::OVERFLOW, faultLines::NUMBER_TOO_LARGE},
+      {"340282356779733661637539395458142568448", faultCodes::OVERFLOW,
+       faultLines::NUMBER_TOO_LARGE},
   };
   for (const auto& c : cases) {
     try {
