@@ -69,10 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)fake;
   load(std::string_view(reinterpret_cast<const char*>(data), size));
   checkSheet();
-  // What was loaded, saved and loaded again, saves as the same bytes.
+  // What was loaded, saved and loaded again, saves as the same bytes. A load cut short by a
+  // fault keeps an empty WINDOW setting, which a complete load stores as " ": both mean no titles.
+  if (titleMode == '\0') titleMode = ' ';
   const std::string saved = dataFileBytes();
   if (!load(saved)) fail("a saved sheet does not load back");
   checkSheet();
-  if (dataFileBytes() != saved) fail("the round trip changed the sheet");
+  if (const std::string again = dataFileBytes(); again != saved) {
+    std::fprintf(stderr, "saved:\n%s\nloaded and saved again:\n%s\n", saved.c_str(), again.c_str());
+    fail("the round trip changed the sheet");
+  }
   return 0;
 }
