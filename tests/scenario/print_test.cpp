@@ -8,6 +8,7 @@
 
 #include "core/faults.h"
 #include "core/sheet.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scenario.h"
 
 namespace tabulon {
@@ -147,10 +148,7 @@ TEST(Print, AFileIsNeverBrokenAndIsWrittenInPlace) {
   s.runOnSheet("/Z{Enter}{Enter}10{Enter}out.txt{Enter}{Enter}");
   put(1, 1, Cell{123456789.0f, "", 'I'});  // 11 characters on a line 10 wide
   s.continueWith("/PA");
-  std::ifstream file(s.fake().folder() / "out.txt", std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  EXPECT_EQ(linesOf(text.str())[1], "%123456792 ");
+  EXPECT_EQ(linesOf(testing::contentsOf(s.fake().folder() / "out.txt"))[1], "%123456792 ");
   EXPECT_EQ(s.fake().printed(), "");
 
   // The same on lpt1: is broken at the width.

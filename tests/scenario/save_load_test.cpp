@@ -10,19 +10,14 @@
 #include "core/faults.h"
 #include "core/sheet.h"
 #include "io/kept_sheet.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scenario.h"
 
 namespace tabulon {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::contentsOf;
 
 int linesOf(const std::string& text) {
   int count = 0;

@@ -12,19 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/file_contents.h"
 #include "tests/terminal/tabulon_session.h"
 
 namespace tabulon::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Waits until `path` exists and holds at least `size` bytes.
 bool waitForFile(const fs::path& path, std::uintmax_t size = 1) {

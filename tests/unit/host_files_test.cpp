@@ -16,18 +16,13 @@
 
 #include "core/faults.h"
 #include "host/files.h"
+#include "tests/support/file_contents.h"
 
 namespace tabulon {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::contentsOf;
 
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

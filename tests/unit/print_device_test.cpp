@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "core/faults.h"
+#include "tests/support/file_contents.h"
 
 namespace tabulon {
 namespace {
@@ -52,12 +53,7 @@ class SystemPrinter : public ::testing::Test {
     chmod(lp.c_str(), 0755);
   }
 
-  std::string printed() const {
-    std::ifstream file(capture_, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  std::string printed() const { return testing::contentsOf(capture_); }
 
   std::filesystem::path folder_;
   std::filesystem::path capture_;
@@ -131,10 +127,7 @@ TEST_F(SystemPrinter, FilesTakeLinesUnbroken) {
   auto file = openPrintDestination(name, 10);
   file->write(std::string(30, 'f') + "\r\n");
   file->close();
-  std::ifstream written(name, std::ios::binary);
-  std::stringstream text;
-  text << written.rdbuf();
-  EXPECT_EQ(text.str(), std::string(30, 'f') + "\r\n");
+  EXPECT_EQ(testing::contentsOf(name), std::string(30, 'f') + "\r\n");
 }
 
 int16_t faultOfPrinting(const std::string& device) {
