@@ -1,36 +1,10 @@
-// The headless platform: the host's clock, files and print device without a terminal.
+// The headless platform: no key may be waited for.
 #include "host/headless.h"
-
-#include <ctime>
-
-#include "host/files.h"
-#include "host/print_device.h"
 
 namespace tabulon {
 
 std::optional<KeyPress> HeadlessPlatform::waitKey() {
   throw NoKeyboard{};
-}
-
-ClockReading HeadlessPlatform::clock() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_hour,    local.tm_min,  local.tm_sec,
-          local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
-}
-
-std::unique_ptr<OutputFile> HeadlessPlatform::createFile(const std::string& name, WriteMode mode) {
-  return createHostFile(name, mode);
-}
-
-std::unique_ptr<InputFile> HeadlessPlatform::openFile(const std::string& name) {
-  return openHostFile(name);
-}
-
-std::unique_ptr<OutputFile> HeadlessPlatform::openPrinter(const std::string& device,
-                                                          int lineWidth) {
-  return openPrintDestination(device, lineWidth);
 }
 
 }  // namespace tabulon

@@ -2,11 +2,11 @@
 // print device are the host's, screen writes go nowhere, and a wait for a key is refused.
 #pragma once
 
-#include "core/platform.h"
+#include "host/host_services.h"
 
 namespace tabulon {
 
-class HeadlessPlatform : public Platform {
+class HeadlessPlatform : public HostServices {
  public:
   void clearScreen() override {}
   void setAttribute(int attribute) override { attribute_ = attribute; }
@@ -21,10 +21,6 @@ class HeadlessPlatform : public Platform {
   // Raises NoKeyboard: nothing here may wait for a person.
   std::optional<KeyPress> waitKey() override;
   LockStates lockStates() override { return {}; }
-  ClockReading clock() override;
-  std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) override;
-  std::unique_ptr<InputFile> openFile(const std::string& name) override;
-  std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
 
  private:
   int attribute_ = 7;

@@ -11,7 +11,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <cwchar>
 #include <thread>
 #include <vector>
@@ -20,8 +19,6 @@
 #include <curses.h>
 
 #include "host/cp437.h"
-#include "host/files.h"
-#include "host/print_device.h"
 #include "host/terminal_caps.h"
 #include "host/terminal_signals.h"
 
@@ -354,27 +351,6 @@ std::optional<KeyPress> TerminalPlatform::pollKey() {
   }
   flushNowAndThen();
   return key;
-}
-
-ClockReading TerminalPlatform::clock() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_hour,    local.tm_min,  local.tm_sec,
-          local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
-}
-
-std::unique_ptr<OutputFile> TerminalPlatform::createFile(const std::string& name, WriteMode mode) {
-  return createHostFile(name, mode);
-}
-
-std::unique_ptr<InputFile> TerminalPlatform::openFile(const std::string& name) {
-  return openHostFile(name);
-}
-
-std::unique_ptr<OutputFile> TerminalPlatform::openPrinter(const std::string& device,
-                                                          int lineWidth) {
-  return openPrintDestination(device, lineWidth);
 }
 
 }  // namespace tabulon

@@ -12,6 +12,7 @@
 
 #include "core/platform.h"
 #include "core/screen_buffer.h"
+#include "host/host_services.h"
 #include "host/lock_keys.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_input.h"
@@ -24,7 +25,7 @@ struct TerminalUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TerminalPlatform : public Platform {
+class TerminalPlatform : public HostServices {
  public:
   TerminalPlatform();
   ~TerminalPlatform() override;
@@ -52,14 +53,7 @@ class TerminalPlatform : public Platform {
   std::optional<KeyPress> pollKey() override;
   std::optional<KeyPress> waitKey() override;
   LockStates lockStates() override;
-
-  // Clock.
-  ClockReading clock() override;
-
-  // Files and the print device.
-  std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) override;
-  std::unique_ptr<InputFile> openFile(const std::string& name) override;
-  std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
+  // The clock, files and the print device are the host's (HostServices).
 
  private:
   void flush();

@@ -1,0 +1,31 @@
+// The host's clock, files and print device behind the platform boundary.
+#include "host/host_services.h"
+
+#include <ctime>
+
+#include "host/files.h"
+#include "host/print_device.h"
+
+namespace tabulon {
+
+ClockReading HostServices::clock() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_hour,    local.tm_min,  local.tm_sec,
+          local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
+}
+
+std::unique_ptr<OutputFile> HostServices::createFile(const std::string& name, WriteMode mode) {
+  return createHostFile(name, mode);
+}
+
+std::unique_ptr<InputFile> HostServices::openFile(const std::string& name) {
+  return openHostFile(name);
+}
+
+std::unique_ptr<OutputFile> HostServices::openPrinter(const std::string& device, int lineWidth) {
+  return openPrintDestination(device, lineWidth);
+}
+
+}  // namespace tabulon

@@ -1,0 +1,17 @@
+// The services every platform on the real machine shares: the host's clock, its files and the
+// print device. The terminal and the headless platform add their own screen and keyboard.
+#pragma once
+
+#include "core/platform.h"
+
+namespace tabulon {
+
+class HostServices : public Platform {
+ public:
+  ClockReading clock() override;
+  std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) override;
+  std::unique_ptr<InputFile> openFile(const std::string& name) override;
+  std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
+};
+
+}  // namespace tabulon
