@@ -7,13 +7,6 @@
 namespace tabulon::testing {
 namespace {
 
-void typeValue(TmuxSession& session, const std::string& number) {
-  session.type("+");
-  expectText(session, 1, 1, "Value: ");
-  session.type(number);
-  session.keys({"Enter"});
-}
-
 TEST(TerminalEquation, TypedEquationIsShownAndComputeRecomputesItInBright) {
   TmuxSession session(tabulonCommand("xterm-256color"));
   enterGrid(session);

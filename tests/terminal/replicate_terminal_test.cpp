@@ -9,13 +9,6 @@
 namespace tabulon::testing {
 namespace {
 
-void typeValue(TmuxSession& session, const std::string& number) {
-  session.type("+");
-  expectText(session, 1, 1, "Value: ");
-  session.type(number);
-  session.keys({"Enter"});
-}
-
 // Answers a line question once it is shown.
 void answer(TmuxSession& session, const std::string& question, const std::string& text) {
   expectText(session, 1, 1, question);

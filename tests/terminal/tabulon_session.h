@@ -52,6 +52,14 @@ inline std::string testNameOf(std::string term) {
 // The terminal types the key and highlight tests run under.
 inline const char* const TERMINAL_TYPES[] = {"xterm-256color", "tmux-256color", "screen", "linux"};
 
+// A number typed into the current cell: "+", the answer, Enter.
+inline void typeValue(TmuxSession& session, const std::string& number) {
+  session.type("+");
+  expectText(session, 1, 1, "Value: ");
+  session.type(number);
+  session.keys({"Enter"});
+}
+
 // From the title box to the empty grid with A01 current.
 inline Screen enterGrid(TmuxSession& session) {
   expectText(session, 20, 25, "Press SPACE to continue...");
