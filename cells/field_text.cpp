@@ -1,7 +1,9 @@
 // fieldText: a number in a fixed field of 8 characters, rounded half up on the exact decimal
 // digits of its number text, or the overflow text when it does not fit.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +15,8 @@ namespace {
 
 // Below this magnitude a value shows as an unsigned zero.
 constexpr double SMALLEST_SHOWN = 1e-36;
+// Whole values below this have their own digits as number text, with no fraction.
+constexpr double WHOLE_LIMIT = 1e16;
 
 struct DecimalDigits {
   std::string whole;     // no digits for a magnitude below 1
@@ -72,10 +76,36 @@ std::string overflowText(const std::string& text) {
   return "%" + (text.front() == ' ' ? text.substr(1) : text) + " ";
 }
 
+// The field of a whole value below WHOLE_LIMIT, built straight from its digits: its whole part
+// is those digits and its decimals are zeros. False when it does not fit, for the general path
+// to word the overflow.
+bool wholeField(float x, int positions, int decimals, std::string& field) {
+  double magnitude = std::fabs(static_cast<double>(x));
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(magnitude)).ptr;
+  int wholeCount = static_cast<int>(end - digits);
+  bool negative = x < 0;
+  int length = (negative ? 1 : 0) + wholeCount + (decimals != 0 ? decimals + 1 : 0);
+  if (wholeCount > positions || length > FIELD_WIDTH) return false;
+  field.assign(static_cast<size_t>(FIELD_WIDTH - length), ' ');
+  if (negative) field.push_back('-');
+  field.append(digits, static_cast<size_t>(wholeCount));
+  if (decimals != 0) {
+    field.push_back('.');
+    field.append(static_cast<size_t>(decimals), '0');
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string fieldText(float x, int positions, int decimals) {
   decimals = std::max(decimals, 0);
+  double magnitude = std::fabs(static_cast<double>(x));
+  if (magnitude < WHOLE_LIMIT && std::trunc(magnitude) == magnitude) {
+    std::string field;
+    if (wholeField(x, positions, decimals, field)) return field;
+  }
   std::string text = numberText(x);
   bool negative = x < 0;
   DecimalDigits digits;

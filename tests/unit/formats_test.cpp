@@ -106,6 +106,18 @@ TEST_F(CellTextTest, FixedFieldsRoundHalfUpAndOverflowWithTheFullText) {
       {1e20f, 'I', "%1.000000020040877E+020 "},
       {3.14159f, '5', " 3.14159"},
       {2.0f / 3.0f, '6', "0.666667"},
+      // Whole values, built from their digits: the edges of the field and of the places.
+      {99999.0f, '2', "99999.00"},
+      {100000.0f, '2', "%100000 "},
+      {-9999.0f, '2', "-9999.00"},   // the sign fills the field
+      {-99999.0f, '2', "%-99999 "},  // the sign takes it past the field
+      {-0.0f, '2', "    0.00"},
+      {-1234567.0f, 'I', "-1234567"},
+      {12.0f, '5', "12.00000"},
+      {123.0f, '5', "%123 "},
+      {5.0f, '7', "%5 "},
+      {9999999198822400.0f, 'I', "%9999999198822400 "},
+      {1e16f, 'I', "%1.000000027256422E+016 "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(textOf(c.value, c.code), c.text) << c.value << " in " << c.code;
