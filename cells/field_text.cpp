@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cells/formats.h"
@@ -87,13 +88,17 @@ bool wholeField(float x, int positions, int decimals, std::string& field) {
   bool negative = x < 0;
   int length = (negative ? 1 : 0) + wholeCount + (decimals != 0 ? decimals + 1 : 0);
   if (wholeCount > positions || length > FIELD_WIDTH) return false;
-  field.assign(static_cast<size_t>(FIELD_WIDTH - length), ' ');
-  if (negative) field.push_back('-');
-  field.append(digits, static_cast<size_t>(wholeCount));
+  char built[FIELD_WIDTH];
+  char* at = built + (FIELD_WIDTH - length);
+  std::memset(built, ' ', static_cast<size_t>(FIELD_WIDTH - length));
+  if (negative) *at++ = '-';
+  std::memcpy(at, digits, static_cast<size_t>(wholeCount));
+  at += wholeCount;
   if (decimals != 0) {
-    field.push_back('.');
-    field.append(static_cast<size_t>(decimals), '0');
+    *at++ = '.';
+    std::memset(at, '0', static_cast<size_t>(decimals));
   }
+  field.assign(built, FIELD_WIDTH);
   return true;
 }
 

@@ -28,9 +28,13 @@ void computeCommand() {
   // The size is taken once: nothing in the pass changes it.
   const int16_t lastRow = maxRow;
   const int16_t lastCol = maxCol;
+  // Each cell is looked at in place; only equations go on to evaluateCell.
   for (int row = 1; row <= lastRow; ++row) {
     for (int column = 1; column <= lastCol; ++column) {
-      computeCell(column, row);
+      if (inGrid(column, row) &&
+          sheet[static_cast<size_t>(column)][static_cast<size_t>(row)].isEquation()) {
+        evaluateCell(column, row);
+      }
       auto key = screen.pollKey();  // other keys wait for the main loop
       if (key && key->isExtended(scanCodes::END)) return;
     }
