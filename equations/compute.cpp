@@ -12,6 +12,7 @@ void evaluateCell(int column, int row) {
   Cell& cell = cellAt(column, row);
   // Assigned only once the whole text is evaluated: a fault leaves the old value.
   cell.value = evaluateText(cell.text, 0.0f);
+  if (!isVisible(column, row)) return;  // drawing and marking change only what is on screen
   drawCell(column, row);
   markComputed(column, row);
 }
