@@ -67,6 +67,12 @@ TEST(NumberText, WritesTheRoundedDigitsOfTheExactSingleValue) {
       {FLT_MAX, " 3.402823466385289E+038"},
       {1.401298464324817e-45f, " 1.401298464324817E-045"},
       {0.0009765625f, " 9.765625E-004"},
+      // Exact 17-digit values ending in 5: the tie goes to the even 16th digit.
+      {65537.0f / 131072.0f, " .5000076293945312"},
+      {65539.0f / 131072.0f, " .5000228881835938"},
+      {1e-10f, " 1.000000013351432E-010"},  // either side of the lowest exact-digit magnitude
+      {9.99999e-11f, " 9.999989725173464E-011"},
+      {8388607.5f, " 8388607.5"},  // the largest magnitude with a fraction
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
