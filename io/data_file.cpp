@@ -75,6 +75,25 @@ class ItemReader {
     endItem();
   }
 
+  // The common value item, read straight from the buffer: a number that from_chars reads whole
+  // up to the comma or line end after it, finite and within MAX_ITEM. nullopt leaves the item
+  // unread, for number() and valueOf.
+  std::optional<float> valueInBuffer() {
+    startItem();
+    const char* start = buffer_ + next_;
+    const char* end = buffer_ + filled_;
+    float value = 0.0f;
+    auto [stop, error] = std::from_chars(start, end, value);
+    if (error != std::errc() || stop == start || !std::isfinite(value)) return std::nullopt;
+    if (static_cast<size_t>(stop - start) > MAX_ITEM || stop >= end || *stop == ' ') {
+      return std::nullopt;
+    }
+    const char* after = afterSeparator(stop);
+    if (after == nullptr) return std::nullopt;
+    next_ = static_cast<size_t>(after - buffer_);
+    return value;
+  }
+
   // The text of a number item; valid until the next item is read.
   std::string_view number() {
     startItem();
@@ -304,7 +323,11 @@ void readDataFile(InputFile& file) {
       Cell& cell = cellAt(column, row);
       cell.format = items.code();
       items.readText(cell.text);
-      cell.value = valueOf(items.number());
+      if (auto value = items.valueInBuffer()) {
+        cell.value = *value;
+      } else {
+        cell.value = valueOf(items.number());
+      }
     }
   }
 }
