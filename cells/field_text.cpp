@@ -1,7 +1,6 @@
 // fieldText: a number in a fixed field of 8 characters, rounded half up on the exact decimal
 // digits of its number text, or the overflow text when it does not fit.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -79,26 +78,25 @@ std::string overflowText(const std::string& text) {
 
 // The field of a whole value below WHOLE_LIMIT, built straight from its digits: its whole part
 // is those digits and its decimals are zeros. False when it does not fit, for the general path
-// to word the overflow.
-bool wholeField(float x, int positions, int decimals, std::string& field) {
-  double magnitude = std::fabs(static_cast<double>(x));
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(magnitude)).ptr;
-  int wholeCount = static_cast<int>(end - digits);
-  bool negative = x < 0;
-  int length = (negative ? 1 : 0) + wholeCount + (decimals != 0 ? decimals + 1 : 0);
+// to word the overflow. Short loops rather than library calls: a field has only 8 characters.
+bool wholeField(float x, int positions, int decimals, char* field) {
+  auto whole = static_cast<uint64_t>(std::fabs(static_cast<double>(x)));
+  char digits[20];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  const int wholeCount = static_cast<int>(digits + sizeof digits - first);
+  const bool negative = x < 0;
+  const int length = (negative ? 1 : 0) + wholeCount + (decimals != 0 ? decimals + 1 : 0);
   if (wholeCount > positions || length > FIELD_WIDTH) return false;
-  char built[FIELD_WIDTH];
-  char* at = built + (FIELD_WIDTH - length);
-  std::memset(built, ' ', static_cast<size_t>(FIELD_WIDTH - length));
-  if (negative) *at++ = '-';
-  std::memcpy(at, digits, static_cast<size_t>(wholeCount));
-  at += wholeCount;
-  if (decimals != 0) {
-    *at++ = '.';
-    std::memset(at, '0', static_cast<size_t>(decimals));
-  }
-  field.assign(built, FIELD_WIDTH);
+  std::memset(field, ' ', FIELD_WIDTH);
+  char* at = field + FIELD_WIDTH;
+  for (int place = 0; place < decimals; ++place) *--at = '0';
+  if (decimals != 0) *--at = '.';
+  for (int place = wholeCount - 1; place >= 0; --place) *--at = first[place];
+  if (negative) *--at = '-';
   return true;
 }
 
@@ -108,8 +106,8 @@ std::string fieldText(float x, int positions, int decimals) {
   decimals = std::max(decimals, 0);
   double magnitude = std::fabs(static_cast<double>(x));
   if (magnitude < WHOLE_LIMIT && std::trunc(magnitude) == magnitude) {
-    std::string field;
-    if (wholeField(x, positions, decimals, field)) return field;
+    char field[FIELD_WIDTH];
+    if (wholeField(x, positions, decimals, field)) return std::string(field, FIELD_WIDTH);
   }
   std::string text = numberText(x);
   bool negative = x < 0;
