@@ -57,6 +57,14 @@ void BM_SaveFullSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveFullSheet);
 
+// The part of SAVE that is Tabulon's own work: the bytes made from the sheet, with no file.
+void BM_SaveFullSheetBytesOnly(benchmark::State& state) {
+  SheetFile file;
+  for (auto _ : state) benchmark::DoNotOptimize(dataFileBytes());
+  reportBytes(state, file.bytes);
+}
+BENCHMARK(BM_SaveFullSheetBytesOnly);
+
 // The baseline with the same safety: the bytes, already made, copied to a new file that is
 // synced and renamed over the name.
 void BM_BaselineCopyBytesSafely(benchmark::State& state) {

@@ -1,5 +1,8 @@
 // The text a cell shows for its format code, and its writing at the current screen position.
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cells/formats.h"
 #include "core/platform.h"
@@ -29,8 +32,11 @@ int startingDenominator(char code) {
 
 // The value as FORMAT would turn it into a label: its number text in 8 characters.
 std::string valueAsLabelText(float value) {
-  std::string text = numberText(value).substr(0, FIELD_WIDTH);
-  return std::string(static_cast<size_t>(FIELD_WIDTH) - text.size(), ' ') + text;
+  char text[NUMBER_TEXT_MAX];
+  size_t length = std::min(writeNumberText(value, text), static_cast<size_t>(FIELD_WIDTH));
+  std::string field(static_cast<size_t>(FIELD_WIDTH) - length, ' ');
+  field.append(text, length);
+  return field;
 }
 
 }  // namespace
@@ -59,12 +65,20 @@ std::string cellNumberText(int column, int row) {
 void renderCellText(int column, int row) {
   if (!inGrid(column, row)) return;
   const Cell& cell = cellAt(column, row);
+  // Blanks and short labels are padded in a buffer on the stack; a long label is written as held.
+  char padded[CELL_WIDTH];
   if (cell.isBlank()) {
-    platform().writeText(std::string(CELL_WIDTH, ' '));
+    std::memset(padded, ' ', CELL_WIDTH);
+    platform().writeText(std::string_view(padded, CELL_WIDTH));
   } else if (cell.isLabel()) {
-    std::string text = cell.text;
-    if (text.size() < static_cast<size_t>(CELL_WIDTH)) text.append(CELL_WIDTH - text.size(), ' ');
-    platform().writeText(text);
+    size_t length = cell.text.size();
+    if (length >= static_cast<size_t>(CELL_WIDTH)) {
+      platform().writeText(cell.text);
+      return;
+    }
+    std::memcpy(padded, cell.text.data(), length);
+    std::memset(padded + length, ' ', CELL_WIDTH - length);
+    platform().writeText(std::string_view(padded, CELL_WIDTH));
   } else {
     platform().writeText(cellNumberText(column, row));
   }

@@ -2,7 +2,9 @@
 // digits of its number text, or the overflow text when it does not fit.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "cells/formats.h"
@@ -13,6 +15,8 @@ namespace {
 
 // Below this magnitude a value shows as an unsigned zero.
 constexpr double SMALLEST_SHOWN = 1e-36;
+// Whole values below this have their own digits as number text, with no fraction.
+constexpr double WHOLE_LIMIT = 1e16;
 
 struct DecimalDigits {
   std::string whole;     // no digits for a magnitude below 1
@@ -72,10 +76,39 @@ std::string overflowText(const std::string& text) {
   return "%" + (text.front() == ' ' ? text.substr(1) : text) + " ";
 }
 
+// The field of a whole value below WHOLE_LIMIT, built straight from its digits: its whole part
+// is those digits and its decimals are zeros. False when it does not fit, for the general path
+// to word the overflow. Short loops rather than library calls: a field has only 8 characters.
+bool wholeField(float x, int positions, int decimals, char* field) {
+  auto whole = static_cast<uint64_t>(std::fabs(static_cast<double>(x)));
+  char digits[20];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  const int wholeCount = static_cast<int>(digits + sizeof digits - first);
+  const bool negative = x < 0;
+  const int length = (negative ? 1 : 0) + wholeCount + (decimals != 0 ? decimals + 1 : 0);
+  if (wholeCount > positions || length > FIELD_WIDTH) return false;
+  std::memset(field, ' ', FIELD_WIDTH);
+  char* at = field + FIELD_WIDTH;
+  for (int place = 0; place < decimals; ++place) *--at = '0';
+  if (decimals != 0) *--at = '.';
+  for (int place = wholeCount - 1; place >= 0; --place) *--at = first[place];
+  if (negative) *--at = '-';
+  return true;
+}
+
 }  // namespace
 
 std::string fieldText(float x, int positions, int decimals) {
   decimals = std::max(decimals, 0);
+  double magnitude = std::fabs(static_cast<double>(x));
+  if (magnitude < WHOLE_LIMIT && std::trunc(magnitude) == magnitude) {
+    char field[FIELD_WIDTH];
+    if (wholeField(x, positions, decimals, field)) return std::string(field, FIELD_WIDTH);
+  }
   std::string text = numberText(x);
   bool negative = x < 0;
   DecimalDigits digits;

@@ -2,6 +2,7 @@
 // and numberText, the one full conversion of a number into text.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tabulon {
@@ -13,6 +14,10 @@ constexpr unsigned char BAR_ONE_UNIT = 221;   // ▌
 
 // A blank or a minus sign, then up to 16 significant digits of the exact single-precision value.
 std::string numberText(float x);
+// Room for the longest number text: a sign, 16 digits, a point and an exponent E+xxx.
+constexpr size_t NUMBER_TEXT_MAX = 24;
+// numberText written into `out`, which has room for NUMBER_TEXT_MAX characters; its length.
+size_t writeNumberText(float x, char* out);
 // A fixed field of 8 characters with `positions` integer places and `decimals` decimals, or the
 // overflow text.
 std::string fieldText(float x, int positions, int decimals);

@@ -69,8 +69,9 @@ void unhighlightCursor() {
 }
 
 void markComputed(int column, int row) {
-  if (boldMode != "ON") return;
+  // The position first: it is the cheaper test, and most cells of a pass are off screen.
   if (!isVisible(column, row)) return;
+  if (boldMode != "ON") return;
   paintCell(cellScreenRow(row), cellScreenColumn(column), attributes::COMPUTED);
 }
 

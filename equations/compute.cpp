@@ -12,6 +12,7 @@ void evaluateCell(int column, int row) {
   Cell& cell = cellAt(column, row);
   // Assigned only once the whole text is evaluated: a fault leaves the old value.
   cell.value = evaluateText(cell.text, 0.0f);
+  if (!isVisible(column, row)) return;  // drawing and marking change only what is on screen
   drawCell(column, row);
   markComputed(column, row);
 }
@@ -28,9 +29,13 @@ void computeCommand() {
   // The size is taken once: nothing in the pass changes it.
   const int16_t lastRow = maxRow;
   const int16_t lastCol = maxCol;
+  // Each cell is looked at in place; only equations go on to evaluateCell.
   for (int row = 1; row <= lastRow; ++row) {
     for (int column = 1; column <= lastCol; ++column) {
-      computeCell(column, row);
+      if (inGrid(column, row) &&
+          sheet[static_cast<size_t>(column)][static_cast<size_t>(row)].isEquation()) {
+        evaluateCell(column, row);
+      }
       auto key = screen.pollKey();  // other keys wait for the main loop
       if (key && key->isExtended(scanCodes::END)) return;
     }

@@ -18,18 +18,29 @@ namespace {
 constexpr char QUOTE = '"';
 constexpr unsigned char END_OF_TEXT = 26;  // Ctrl+Z
 
-std::string codeText(char code) {
-  return code == '\0' ? std::string() : std::string(1, code);
+// A text item between quotes, an inner quote doubled.
+void appendTextItem(std::string& out, std::string_view text) {
+  out.push_back(QUOTE);
+  for (size_t quote; (quote = text.find(QUOTE)) != std::string_view::npos;) {
+    out.append(text.substr(0, quote + 1));
+    out.push_back(QUOTE);
+    text.remove_prefix(quote + 1);
+  }
+  out.append(text);
+  out.push_back(QUOTE);
 }
 
-void appendLine(std::string& out, std::initializer_list<std::string_view> items) {
-  bool first = true;
-  for (std::string_view item : items) {
-    if (!first) out.push_back(',');
-    out.append(item);
-    first = false;
-  }
-  out.append("\r\n");
+// A format or mode code as a text item; the code '\0' is the empty text.
+void appendCodeItem(std::string& out, char code) {
+  appendTextItem(out, code == '\0' ? std::string_view() : std::string_view(&code, 1));
+}
+
+// The number text without its leading blank.
+void appendNumberItem(std::string& out, float value) {
+  char text[NUMBER_TEXT_MAX];
+  size_t length = writeNumberText(value, text);
+  size_t start = text[0] == ' ' ? 1 : 0;
+  out.append(text + start, length - start);
 }
 
 // The items of a data file, read as a comma-separated reader reads them.
@@ -62,6 +73,25 @@ class ItemReader {
       readUntilSeparator(item, false);
     }
     endItem();
+  }
+
+  // The common value item, read straight from the buffer: a number that from_chars reads whole
+  // up to the comma or line end after it, finite and within MAX_ITEM. nullopt leaves the item
+  // unread, for number() and valueOf.
+  std::optional<float> valueInBuffer() {
+    startItem();
+    const char* start = buffer_ + next_;
+    const char* end = buffer_ + filled_;
+    float value = 0.0f;
+    auto [stop, error] = std::from_chars(start, end, value);
+    if (error != std::errc() || stop == start || !std::isfinite(value)) return std::nullopt;
+    if (static_cast<size_t>(stop - start) > MAX_ITEM || stop >= end || *stop == ' ') {
+      return std::nullopt;
+    }
+    const char* after = afterSeparator(stop);
+    if (after == nullptr) return std::nullopt;
+    next_ = static_cast<size_t>(after - buffer_);
+    return value;
   }
 
   // The text of a number item; valid until the next item is read.
@@ -235,31 +265,39 @@ float valueOf(std::string_view item) {
 }  // namespace
 
 std::string textItem(std::string_view text) {
-  std::string item(1, QUOTE);
-  for (char c : text) {
-    if (c == QUOTE) item.push_back(QUOTE);
-    item.push_back(c);
-  }
-  item.push_back(QUOTE);
+  std::string item;
+  appendTextItem(item, text);
   return item;
 }
 
 std::string numberItem(float value) {
-  std::string text = numberText(value);
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-  return text;
+  std::string item;
+  appendNumberItem(item, value);
+  return item;
 }
 
 std::string dataFileBytes() {
   std::string out;
   out.reserve(64 + static_cast<size_t>(maxRow > 0 ? maxRow : 0) * (maxCol > 0 ? maxCol : 0) * 24);
-  appendLine(out, {numberItem(maxRow), numberItem(maxCol), textItem(codeText(globalFormat)),
-                   textItem(codeText(titleMode)), textItem(boldMode)});
+  appendNumberItem(out, maxRow);
+  out.push_back(',');
+  appendNumberItem(out, maxCol);
+  out.push_back(',');
+  appendCodeItem(out, globalFormat);
+  out.push_back(',');
+  appendCodeItem(out, titleMode);
+  out.push_back(',');
+  appendTextItem(out, boldMode);
+  out.append("\r\n");
   for (int row = 1; row <= maxRow && row <= GRID_ROWS; ++row) {
     for (int column = 1; column <= maxCol && column <= GRID_COLS; ++column) {
       const Cell& cell = cellAt(column, row);
-      appendLine(out,
-                 {textItem(codeText(cell.format)), textItem(cell.text), numberItem(cell.value)});
+      appendCodeItem(out, cell.format);
+      out.push_back(',');
+      appendTextItem(out, cell.text);
+      out.push_back(',');
+      appendNumberItem(out, cell.value);
+      out.append("\r\n");
     }
   }
   return out;
@@ -284,7 +322,11 @@ void readDataFile(InputFile& file) {
       Cell& cell = cellAt(column, row);
       cell.format = items.code();
       items.readText(cell.text);
-      cell.value = valueOf(items.number());
+      if (auto value = items.valueInBuffer()) {
+        cell.value = *value;
+      } else {
+        cell.value = valueOf(items.number());
+      }
     }
   }
 }

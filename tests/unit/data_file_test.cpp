@@ -249,6 +249,14 @@ TEST_F(DataFileTest, ItemsPastTheLimitAreCutAndLaterItemsStayInStep) {
   EXPECT_EQ(faultOfLoading(bytes), 0);
   expectCell(1, 1, '!', std::string(MAX_ITEM, 'x'), 0.0f);
   expectCell(2, 1, '!', std::string(MAX_ITEM, 'x'), 0.0f);
+
+  // A value item is cut the same way: leading zeros past the limit leave only zeros.
+  std::string longValue = std::string(298, '0') + "1.5";
+  EXPECT_EQ(faultOfLoading("1,2,\"2\",\" \",\"ON\"\r\n\"G\",\"\"," + longValue +
+                           "\r\n\"G\",\"\",2.5\r\n"),
+            0);
+  expectCell(1, 1, 'G', "", 0.0f);
+  expectCell(2, 1, 'G', "", 2.5f);
 }
 
 TEST_F(DataFileTest, CellsOutsideTheLoadedSizeKeepTheirContents) {

@@ -67,6 +67,12 @@ TEST(NumberText, WritesTheRoundedDigitsOfTheExactSingleValue) {
       {FLT_MAX, " 3.402823466385289E+038"},
       {1.401298464324817e-45f, " 1.401298464324817E-045"},
       {0.0009765625f, " 9.765625E-004"},
+      // Exact 17-digit values ending in 5: the tie goes to the even 16th digit.
+      {65537.0f / 131072.0f, " .5000076293945312"},
+      {65539.0f / 131072.0f, " .5000228881835938"},
+      {1e-10f, " 1.000000013351432E-010"},  // either side of the lowest exact-digit magnitude
+      {9.99999e-11f, " 9.999989725173464E-011"},
+      {8388607.5f, " 8388607.5"},  // the largest magnitude with a fraction
   };
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
@@ -106,6 +112,18 @@ TEST_F(CellTextTest, FixedFieldsRoundHalfUpAndOverflowWithTheFullText) {
       {1e20f, 'I', "%1.000000020040877E+020 "},
       {3.14159f, '5', " 3.14159"},
       {2.0f / 3.0f, '6', "0.666667"},
+      // Whole values, built from their digits: the edges of the field and of the places.
+      {99999.0f, '2', "99999.00"},
+      {100000.0f, '2', "%100000 "},
+      {-9999.0f, '2', "-9999.00"},   // the sign fills the field
+      {-99999.0f, '2', "%-99999 "},  // the sign takes it past the field
+      {-0.0f, '2', "    0.00"},
+      {-1234567.0f, 'I', "-1234567"},
+      {12.0f, '5', "12.00000"},
+      {123.0f, '5', "%123 "},
+      {5.0f, '7', "%5 "},
+      {9999999198822400.0f, 'I', "%9999999198822400 "},
+      {1e16f, 'I', "%1.000000027256422E+016 "},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(textOf(c.value, c.code), c.text) << c.value << " in " << c.code;
