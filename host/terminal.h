@@ -14,6 +14,7 @@
 #include "core/screen_buffer.h"
 #include "host/host_services.h"
 #include "host/lock_keys.h"
+#include "host/poll_pace.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_input.h"
 #include "host/terminal_painter.h"
@@ -57,7 +58,7 @@ class TerminalPlatform : public HostServices {
 
  private:
   void flush();
-  void flushNowAndThen();
+  void flushNowAndThen(std::chrono::steady_clock::time_point now);
   void followTerminalSize();
   void followResize();
   std::optional<KeyPress> nextKeyForSheet();
@@ -82,6 +83,7 @@ class TerminalPlatform : public HostServices {
   std::unique_ptr<Curses> curses_;
   std::chrono::steady_clock::time_point workStarted_{};
   std::chrono::steady_clock::time_point lastEndPoll_{};
+  PollPace pollPace_;
 };
 
 }  // namespace tabulon
