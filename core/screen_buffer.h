@@ -28,6 +28,8 @@ class ScreenBuffer {
   void write(std::string_view cp437, Changed&& changed);
   void newLine();
   void setCellAttribute(int row, int column, int attribute);
+  // The cells of the run that lie on the page; returns false when none does.
+  bool setCellAttributes(int row, int column, int count, int attribute);
 
   const ScreenCell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
   int cursorRow() const { return row_; }

@@ -214,6 +214,12 @@ void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
   painter_.markChanged(row, column, column);
 }
 
+void TerminalPlatform::setCellAttributes(int row, int column, int count, int attribute) {
+  if (shadow_.setCellAttributes(row, column, count, attribute)) {
+    painter_.markChanged(row, column, column + count - 1);
+  }
+}
+
 void TerminalPlatform::beep() {
   if (open_) bellPending_ = true;
 }

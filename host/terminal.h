@@ -46,6 +46,7 @@ class TerminalPlatform : public HostServices {
   void writeText(std::string_view cp437) override;
   void newLine() override { shadow_.newLine(); }
   void setCellAttribute(int row, int column, int attribute) override;
+  void setCellAttributes(int row, int column, int count, int attribute) override;
   void repaintTerminal() override { painter_.forget(); }
   void beep() override;
   void pause(Pause which) override;
