@@ -350,6 +350,10 @@ std::optional<KeyPress> TerminalPlatform::pollKey() {
   checkEndSignal();
   // A clock read costs more than the work on one cell; once calls come fast, most skip it.
   if (working_ && !pollPace_.due()) return std::nullopt;
+  return lookAtKeyboardNowAndThen();
+}
+
+std::optional<KeyPress> TerminalPlatform::lookAtKeyboardNowAndThen() {
   auto now = std::chrono::steady_clock::now();
   if (working_) {
     pollPace_.read(now);

@@ -60,6 +60,9 @@ class TerminalPlatform : public HostServices {
  private:
   void flush();
   void flushNowAndThen(std::chrono::steady_clock::time_point now);
+  // The part of a poll that reads the clock, kept out of line so that the calls that skip it
+  // cost only a few instructions.
+  [[gnu::noinline]] std::optional<KeyPress> lookAtKeyboardNowAndThen();
   void followTerminalSize();
   void followResize();
   std::optional<KeyPress> nextKeyForSheet();
