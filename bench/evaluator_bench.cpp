@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/baseline.h"
 #include "core/sheet.h"
 #include "equations/evaluator.h"
 #include "tests/support/fake_platform.h"
@@ -15,59 +16,16 @@
 namespace tabulon {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The TOTAL equation over the whole grid, as TOTAL writes it: 1,300 references, 5,199 characters.
-std::string wholeGridTotal() {
-  std::string text;
-  for (int row = 1; row <= GRID_ROWS; ++row) {
-    for (int column = 1; column <= GRID_COLS; ++column) {
-      text += columnLetter(column);
-      text += rowText(row);
-      text += '+';
-    }
-  }
-  text.pop_back();
-  return text;
-}
-
-// The baseline: every character read once and added up.
-uint64_t sumOfBytes(const std::vector<std::string_view>& texts) {
-  uint64_t sum = 0;
-  for (std::string_view text : texts) {
-    for (unsigned char ch : text) sum += ch;
-  }
-  return sum;
-}
-
-// Seconds per pass of the baseline over `texts`: the best of several timed batches.
-double baselineSeconds(const std::vector<std::string_view>& texts) {
-  double best = 1e9;
-  for (int batch = 0; batch < 7; ++batch) {
-    int passes = 0;
-    const auto start = Clock::now();
-    std::chrono::duration<double> elapsed{};
-    do {
-      for (std::string_view text : texts) benchmark::DoNotOptimize(text.data());
-      benchmark::DoNotOptimize(sumOfBytes(texts));
-      benchmark::ClobberMemory();
-      ++passes;
-      elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.02);
-    best = std::min(best, elapsed.count() / passes);
-  }
-  return best;
-}
+using bench::Clock;
+using bench::sumOfBytes;
+using bench::totalSize;
+using bench::wholeGridTotal;
 
 // Reports the time of one iteration beside the baseline over the same characters.
 void reportRatio(benchmark::State& state, Clock::duration measured, size_t characters,
                  const std::vector<std::string_view>& texts) {
-  const double perIteration =
-      std::chrono::duration<double>(measured).count() / static_cast<double>(state.iterations());
-  const double baseline = baselineSeconds(texts);
-  state.counters["baseline_us"] = baseline * 1e6;
-  state.counters["ratio_to_byte_sum"] = perIteration / baseline;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * characters));
+  state.counters["baseline_us"] =
+      bench::reportRatioToBaseline(state, measured, characters, texts) * 1e6;
 }
 
 void fillValues() {
@@ -109,24 +67,7 @@ BENCHMARK(BM_BaselineSumOfWholeGridTotal);
 // grow past single precision within one pass.
 std::vector<std::string_view> fillSheetWithTotals() {
   resetSheetState();
-  const std::string text = wholeGridTotal();
-  std::vector<std::string_view> texts;
-  for (int row = 1; row <= GRID_ROWS; ++row) {
-    for (int column = 1; column <= GRID_COLS; ++column) {
-      Cell& cell = cellAt(column, row);
-      cell.format = GENERAL_FORMAT;
-      cell.text = text;
-      cell.value = 0.0f;
-      texts.push_back(cell.text);
-    }
-  }
-  return texts;
-}
-
-size_t totalSize(const std::vector<std::string_view>& texts) {
-  size_t size = 0;
-  for (std::string_view text : texts) size += text.size();
-  return size;
+  return bench::fillSheetWithTotals(wholeGridTotal());
 }
 
 void BM_ComputeSheetOf1300Totals(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/baseline.h"
 #include "core/sheet.h"
 #include "edit/edit_commands.h"
 #include "tests/support/fake_platform.h"
@@ -16,33 +17,7 @@
 namespace tabulon {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The TOTAL equation over the whole grid, as TOTAL writes it: 1,300 references, 5,199 characters.
-std::string wholeGridTotal() {
-  std::string text;
-  for (int row = 1; row <= GRID_ROWS; ++row) {
-    for (int column = 1; column <= GRID_COLS; ++column) {
-      text += columnLetter(column);
-      text += rowText(row);
-      text += '+';
-    }
-  }
-  text.pop_back();
-  return text;
-}
-
-// Every cell of the 26 x 50 sheet holds the whole-grid TOTAL, with the value 0.
-void fillSheetWithTotals(const std::string& total) {
-  for (int row = 1; row <= GRID_ROWS; ++row) {
-    for (int column = 1; column <= GRID_COLS; ++column) {
-      Cell& cell = cellAt(column, row);
-      cell.format = GENERAL_FORMAT;
-      cell.text = total;
-      cell.value = 0.0f;
-    }
-  }
-}
+using bench::Clock;
 
 // The equation texts of the sheet in use, for the baseline to read.
 std::vector<std::string_view> sheetTexts() {
@@ -56,50 +31,13 @@ std::vector<std::string_view> sheetTexts() {
   return texts;
 }
 
-size_t totalSize(const std::vector<std::string_view>& texts) {
-  size_t size = 0;
-  for (std::string_view text : texts) size += text.size();
-  return size;
-}
-
-// The baseline: every character read once and added up.
-uint64_t sumOfBytes(const std::vector<std::string_view>& texts) {
-  uint64_t sum = 0;
-  for (std::string_view text : texts) {
-    for (unsigned char ch : text) sum += ch;
-  }
-  return sum;
-}
-
-// Seconds per pass of the baseline over `texts`: the best of several timed batches.
-double baselineSeconds(const std::vector<std::string_view>& texts) {
-  double best = 1e9;
-  for (int batch = 0; batch < 7; ++batch) {
-    int passes = 0;
-    const auto start = Clock::now();
-    std::chrono::duration<double> elapsed{};
-    do {
-      for (std::string_view text : texts) benchmark::DoNotOptimize(text.data());
-      benchmark::DoNotOptimize(sumOfBytes(texts));
-      benchmark::ClobberMemory();
-      ++passes;
-      elapsed = Clock::now() - start;
-    } while (elapsed.count() < 0.02);
-    best = std::min(best, elapsed.count() / passes);
-  }
-  return best;
-}
-
 // Reports the time of one command beside the baseline over the characters it worked on.
 void reportRatio(benchmark::State& state, Clock::duration measured,
                  const std::vector<std::string_view>& texts) {
-  const double perIteration =
-      std::chrono::duration<double>(measured).count() / static_cast<double>(state.iterations());
-  const double baseline = baselineSeconds(texts);
-  state.counters["characters"] = static_cast<double>(totalSize(texts));
-  state.counters["baseline_ms"] = baseline * 1e3;
-  state.counters["ratio_to_byte_sum"] = perIteration / baseline;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * totalSize(texts)));
+  const size_t characters = bench::totalSize(texts);
+  state.counters["characters"] = static_cast<double>(characters);
+  state.counters["baseline_ms"] =
+      bench::reportRatioToBaseline(state, measured, characters, texts) * 1e3;
 }
 
 // The time column shows the command alone: the refill between runs is not timed.
@@ -110,10 +48,10 @@ void BM_InsertColumnIntoSheetOf1300Totals(benchmark::State& state) {
   FakePlatform fake;
   setPlatform(fake);
   resetSheetState();
-  const std::string total = wholeGridTotal();
+  const std::string total = bench::wholeGridTotal();
   Clock::duration measured{};
   for (auto _ : state) {
-    fillSheetWithTotals(total);
+    bench::fillSheetWithTotals(total);
     curCol = 1;
     fake.type("C");
     const auto start = Clock::now();
@@ -135,10 +73,10 @@ void BM_ReplicateTotalRelativeOver1300Cells(benchmark::State& state) {
   FakePlatform fake;
   setPlatform(fake);
   resetSheetState();
-  const std::string total = wholeGridTotal();
+  const std::string total = bench::wholeGridTotal();
   Clock::duration measured{};
   for (auto _ : state) {
-    fillSheetWithTotals(total);
+    bench::fillSheetWithTotals(total);
     fake.type("a1{Enter}nra1{Enter}z50{Enter}");
     const auto start = Clock::now();
     replicateCommand();

@@ -17,9 +17,7 @@ constexpr unsigned char HALF_BLOCK = 221;  // ▌ after the row number
 constexpr unsigned char FULL_BLOCK = 219;  // █ around the column letter
 
 void paintCell(int screenRow, int screenColumn, int attribute) {
-  for (int i = 0; i < HIGHLIGHT_WIDTH; ++i) {
-    platform().setCellAttribute(screenRow, screenColumn + i, attribute);
-  }
+  platform().setCellAttributes(screenRow, screenColumn, HIGHLIGHT_WIDTH, attribute);
 }
 
 // True when the key just polled asks to stop a long redraw.

@@ -22,6 +22,10 @@ void Platform::writeBlanks(int count) {
   if (count > 0) writeText(std::string(static_cast<size_t>(count), ' '));
 }
 
+void Platform::setCellAttributes(int row, int column, int count, int attribute) {
+  for (int i = 0; i < count; ++i) setCellAttribute(row, column + i, attribute);
+}
+
 size_t InputFile::readBytes(char* buffer, size_t size) {
   size_t count = 0;
   while (count < size) {

@@ -125,6 +125,8 @@ class Platform {
   void writeBlanks(int count);                         // a write of `count` blanks
   virtual void newLine() = 0;
   virtual void setCellAttribute(int row, int column, int attribute) = 0;  // character stays
+  // The same for `count` cells of one row from `column`; the plain form sets them one by one.
+  virtual void setCellAttributes(int row, int column, int count, int attribute);
   // The next update repaints the whole real screen, whatever else was written on it; a page
   // that nothing else writes to needs nothing.
   virtual void repaintTerminal() {}

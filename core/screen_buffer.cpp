@@ -27,6 +27,16 @@ void ScreenBuffer::setCellAttribute(int row, int column, int attribute) {
   cells_[row - 1][column - 1].attribute = static_cast<unsigned char>(attribute);
 }
 
+bool ScreenBuffer::setCellAttributes(int row, int column, int count, int attribute) {
+  int first = std::max(column, 1);
+  int last = std::min(column + count - 1, SCREEN_COLS);
+  if (row < 1 || row > SCREEN_ROWS || first > last) return false;
+  for (int i = first; i <= last; ++i) {
+    cells_[row - 1][i - 1].attribute = static_cast<unsigned char>(attribute);
+  }
+  return true;
+}
+
 std::string ScreenBuffer::rowText(int row) const {
   std::string text;
   text.reserve(SCREEN_COLS);

@@ -2,7 +2,9 @@
 // Both platforms keep one: the fake is nothing more, and the terminal repaints from it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,8 @@ struct ScreenCell {
   unsigned char attribute = attributes::NORMAL;
   bool operator==(const ScreenCell&) const = default;
 };
+// Runs of cells are compared as bytes: equal bytes are equal cells.
+static_assert(sizeof(ScreenCell) == 2);
 
 class ScreenBuffer {
  public:
@@ -28,6 +32,8 @@ class ScreenBuffer {
   void write(std::string_view cp437, Changed&& changed);
   void newLine();
   void setCellAttribute(int row, int column, int attribute);
+  // The cells of the run that lie on the page; returns false when none does.
+  bool setCellAttributes(int row, int column, int count, int attribute);
 
   const ScreenCell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
   int cursorRow() const { return row_; }
@@ -44,12 +50,16 @@ class ScreenBuffer {
 
 template <typename Changed>
 void ScreenBuffer::write(std::string_view cp437, Changed&& changed) {
-  for (unsigned char character : cp437) {
-    if (column_ > SCREEN_COLS) return;
-    cells_[row_ - 1][column_ - 1] = ScreenCell{character, attribute_};
-    changed(row_, column_);
-    ++column_;
+  if (column_ > SCREEN_COLS) return;
+  // The room to the edge is counted once, so that the loop only copies.
+  const int count =
+      static_cast<int>(std::min(cp437.size(), static_cast<std::size_t>(SCREEN_COLS + 1 - column_)));
+  ScreenCell* cells = &cells_[row_ - 1][column_ - 1];
+  for (int i = 0; i < count; ++i) {
+    cells[i] = ScreenCell{static_cast<unsigned char>(cp437[i]), attribute_};
+    changed(row_, column_ + i);
   }
+  column_ += count;
 }
 
 }  // namespace tabulon

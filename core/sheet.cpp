@@ -14,10 +14,6 @@ Cell& cellAt(int column, int row) {
   return sheet[column][row];
 }
 
-bool isVisible(int column, int row) {
-  return winLeft < column && column <= winLeft + visCols && winTop < row && row <= winTop + visRows;
-}
-
 std::string rowText(int row) {
   std::string digits = std::to_string(row);
   if (row >= 0 && row < 10) return "0" + digits;

@@ -67,8 +67,11 @@ constexpr bool inGrid(int column, int row) {
   return column >= 0 && column <= GRID_COLS && row >= 0 && row <= GRID_ROWS;
 }
 
-// True when cell (column, row) lies inside the visible window.
-bool isVisible(int column, int row);
+// True when cell (column, row) lies inside the visible window. Inline: COMPUTE asks it of every
+// equation.
+inline bool isVisible(int column, int row) {
+  return winLeft < column && column <= winLeft + visCols && winTop < row && row <= winTop + visRows;
+}
 
 // The letter naming a column (1 is "A").
 constexpr char columnLetter(int column) {

@@ -7,14 +7,21 @@
 
 namespace tabulon {
 
-void evaluateCell(int column, int row) {
-  if (!inGrid(column, row)) return;
-  Cell& cell = cellAt(column, row);
+namespace {
+
+// `cell` is the cell at (column, row), found by the caller.
+void evaluateCellAt(Cell& cell, int column, int row) {
   // Assigned only once the whole text is evaluated: a fault leaves the old value.
   cell.value = evaluateText(cell.text, 0.0f);
   if (!isVisible(column, row)) return;  // drawing and marking change only what is on screen
   drawCell(column, row);
   markComputed(column, row);
+}
+
+}  // namespace
+
+void evaluateCell(int column, int row) {
+  if (inGrid(column, row)) evaluateCellAt(cellAt(column, row), column, row);
 }
 
 void computeCell(int column, int row) {
@@ -32,9 +39,9 @@ void computeCommand() {
   // Each cell is looked at in place; only equations go on to evaluateCell.
   for (int row = 1; row <= lastRow; ++row) {
     for (int column = 1; column <= lastCol; ++column) {
-      if (inGrid(column, row) &&
-          sheet[static_cast<size_t>(column)][static_cast<size_t>(row)].isEquation()) {
-        evaluateCell(column, row);
+      if (inGrid(column, row)) {
+        Cell& cell = sheet[static_cast<size_t>(column)][static_cast<size_t>(row)];
+        if (cell.isEquation()) evaluateCellAt(cell, column, row);
       }
       auto key = screen.pollKey();  // other keys wait for the main loop
       if (key && key->isExtended(scanCodes::END)) return;

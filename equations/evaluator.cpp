@@ -42,8 +42,10 @@ struct Evaluation {
   float result = 0.0f;
   Operator op = Operator::ADD;
   float operand = 0.0f;
-  std::array<float, MAX_LEVEL + 1> acc{};
-  std::array<Operator, MAX_LEVEL + 1> pendingOp{};  // level 0 starts with no operator
+  // Only level 0's entry is set at the start: an entry above it is written when "(" leaves its
+  // level, before anything reads it, and level 1's also when ")" leaves it.
+  std::array<float, MAX_LEVEL + 1> acc;
+  std::array<Operator, MAX_LEVEL + 1> pendingOp;
 };
 
 bool isDigit(char ch) {
@@ -244,6 +246,8 @@ void closeGroup(Evaluation& e) {
 
 float evaluateText(std::string_view text, float start) {
   Evaluation e;
+  e.acc[0] = 0.0f;
+  e.pendingOp[0] = Operator::NONE;  // level 0 starts with no operator
   e.text = text;
   e.result = start;
   for (e.pos = 0; e.pos < text.size(); ++e.pos) feedChar(e);

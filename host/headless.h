@@ -15,6 +15,7 @@ class HeadlessPlatform : public HostServices {
   void writeText(std::string_view) override {}
   void newLine() override {}
   void setCellAttribute(int, int, int) override {}
+  void setCellAttributes(int, int, int, int) override {}
   void beep() override {}
   void pause(Pause) override {}
   std::optional<KeyPress> pollKey() override { return std::nullopt; }

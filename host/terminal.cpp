@@ -31,6 +31,8 @@ constexpr auto FLUSH_INTERVAL = std::chrono::milliseconds(50);
 // During long work the keyboard is looked at for End at most this often: a look costs a system
 // call, many times the work on one cell.
 constexpr auto END_POLL_INTERVAL = std::chrono::milliseconds(1);
+// The clock that decides those looks is read about this often.
+constexpr auto CLOCK_READ_AIM = std::chrono::microseconds(250);
 // Where the lock states can be read, a waiting program looks at them this often.
 constexpr auto LOCK_CHECK_INTERVAL = std::chrono::milliseconds(250);
 // The sheet needs 80 columns and 24 rows; the 25th holds the status line.
@@ -107,7 +109,8 @@ struct TerminalPlatform::Curses {
   WINDOW* input = nullptr;
 };
 
-TerminalPlatform::TerminalPlatform() : input_(STDIN_FILENO), curses_(std::make_unique<Curses>()) {
+TerminalPlatform::TerminalPlatform()
+    : input_(STDIN_FILENO), curses_(std::make_unique<Curses>()), pollPace_(CLOCK_READ_AIM) {
   utf8_ = chooseCharacterLocale();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw TerminalUnavailable("standard input and output must be a terminal");
@@ -211,6 +214,12 @@ void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
   painter_.markChanged(row, column, column);
 }
 
+void TerminalPlatform::setCellAttributes(int row, int column, int count, int attribute) {
+  if (shadow_.setCellAttributes(row, column, count, attribute)) {
+    painter_.markChanged(row, column, column + count - 1);
+  }
+}
+
 void TerminalPlatform::beep() {
   if (open_) bellPending_ = true;
 }
@@ -244,8 +253,7 @@ void TerminalPlatform::flush() {
 // During long work the screen is brought up to date at a bounded rate, counted from the first
 // poll after the last flush, so that work shorter than the interval reaches the terminal whole
 // when the program waits again.
-void TerminalPlatform::flushNowAndThen() {
-  auto now = std::chrono::steady_clock::now();
+void TerminalPlatform::flushNowAndThen(std::chrono::steady_clock::time_point now) {
   if (!working_) {
     working_ = true;
     workStarted_ = now;
@@ -340,8 +348,19 @@ std::optional<KeyPress> TerminalPlatform::waitKey() {
 
 std::optional<KeyPress> TerminalPlatform::pollKey() {
   checkEndSignal();
-  std::optional<KeyPress> key;
+  // A clock read costs more than the work on one cell; once calls come fast, most skip it.
+  if (working_ && !pollPace_.due()) return std::nullopt;
+  return lookAtKeyboardNowAndThen();
+}
+
+std::optional<KeyPress> TerminalPlatform::lookAtKeyboardNowAndThen() {
   auto now = std::chrono::steady_clock::now();
+  if (working_) {
+    pollPace_.read(now);
+  } else {
+    pollPace_.restart(now);  // the first poll of new work
+  }
+  std::optional<KeyPress> key;
   if (open_ && now - lastEndPoll_ >= END_POLL_INTERVAL) {
     lastEndPoll_ = now;
     if (input_.readWaiting() == TerminalInput::Wake::RESIZE) followResize();
@@ -349,7 +368,7 @@ std::optional<KeyPress> TerminalPlatform::pollKey() {
     // Only End is taken here; every other key stays queued for the next wait.
     if (input_.take(END_KEY)) key = END_KEY;
   }
-  flushNowAndThen();
+  flushNowAndThen(now);
   return key;
 }
 

@@ -14,6 +14,7 @@
 #include "core/screen_buffer.h"
 #include "host/host_services.h"
 #include "host/lock_keys.h"
+#include "host/poll_pace.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_input.h"
 #include "host/terminal_painter.h"
@@ -45,6 +46,7 @@ class TerminalPlatform : public HostServices {
   void writeText(std::string_view cp437) override;
   void newLine() override { shadow_.newLine(); }
   void setCellAttribute(int row, int column, int attribute) override;
+  void setCellAttributes(int row, int column, int count, int attribute) override;
   void repaintTerminal() override { painter_.forget(); }
   void beep() override;
   void pause(Pause which) override;
@@ -57,7 +59,10 @@ class TerminalPlatform : public HostServices {
 
  private:
   void flush();
-  void flushNowAndThen();
+  void flushNowAndThen(std::chrono::steady_clock::time_point now);
+  // The part of a poll that reads the clock, kept out of line so that the calls that skip it
+  // cost only a few instructions.
+  [[gnu::noinline]] std::optional<KeyPress> lookAtKeyboardNowAndThen();
   void followTerminalSize();
   void followResize();
   std::optional<KeyPress> nextKeyForSheet();
@@ -82,6 +87,7 @@ class TerminalPlatform : public HostServices {
   std::unique_ptr<Curses> curses_;
   std::chrono::steady_clock::time_point workStarted_{};
   std::chrono::steady_clock::time_point lastEndPoll_{};
+  PollPace pollPace_;
 };
 
 }  // namespace tabulon

@@ -3,6 +3,7 @@
 #include "host/terminal_painter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tabulon {
 
@@ -289,6 +290,12 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
     changedLast_[row] = -1;
     unknownRows_[row] = false;
     if (first > last) continue;
+    // A range that holds what the terminal shows, cell for cell, needs nothing: one compare.
+    if (!unknown &&
+        std::memcmp(&page.at(row + 1, first + 1), &shown_[row][first],
+                    static_cast<std::size_t>(last - first + 1) * sizeof(ScreenCell)) == 0) {
+      continue;
+    }
     for (int column = first; column <= last; ++column) {
       ScreenCell cell = page.at(row + 1, column + 1);
       if (!unknown && looksAlike(cell, shown_[row][column])) continue;

@@ -62,6 +62,9 @@ class FakePlatform : public Platform {
   void setCellAttribute(int row, int column, int attribute) override {
     screen_.setCellAttribute(row, column, attribute);
   }
+  void setCellAttributes(int row, int column, int count, int attribute) override {
+    screen_.setCellAttributes(row, column, count, attribute);
+  }
   void beep() override { ++beeps_; }
   void pause(Pause) override { ++pauses_; }
   std::optional<KeyPress> pollKey() override;

@@ -1,0 +1,56 @@
+// Attribute runs on the text page: a run that reaches past the page's edge sets only the cells on
+// it, and the page's own form agrees with the platform's cell-by-cell form.
+#include "core/screen_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fake_platform.h"
+
+namespace tabulon {
+namespace {
+
+// The fake's text page reached only through the one-cell call, so that the plain run form of
+// Platform is what sets a run.
+class CellByCellFake : public FakePlatform {
+ public:
+  void setCellAttributes(int row, int column, int count, int attribute) override {
+    Platform::setCellAttributes(row, column, count, attribute);
+  }
+};
+
+struct AttributeRun {
+  int row, column, count;
+};
+
+std::string attributesOfRow(const ScreenBuffer& page, int row) {
+  std::string text;
+  for (int column = 1; column <= SCREEN_COLS; ++column) {
+    text += page.at(row, column).attribute == attributes::HIGHLIGHT ? '#' : '.';
+  }
+  return text;
+}
+
+TEST(ScreenBufferRuns, RunsStayOnThePageAndAgreeWithCellByCell) {
+  const AttributeRun runs[] = {{2, 1, 8},  {3, 77, 8}, {4, -3, 8},  {5, 80, 1}, {0, 1, 8},
+                               {26, 1, 8}, {6, 10, 0}, {7, 10, -4}, {8, 81, 8}};
+  FakePlatform fake;
+  CellByCellFake cellByCell;
+  for (const AttributeRun& run : runs) {
+    fake.setCellAttributes(run.row, run.column, run.count, attributes::HIGHLIGHT);
+    cellByCell.setCellAttributes(run.row, run.column, run.count, attributes::HIGHLIGHT);
+  }
+  for (int row = 1; row <= SCREEN_ROWS; ++row) {
+    EXPECT_EQ(attributesOfRow(fake.screen(), row), attributesOfRow(cellByCell.screen(), row))
+        << "row " << row;
+  }
+  EXPECT_EQ(attributesOfRow(fake.screen(), 2), "########" + std::string(72, '.'));
+  EXPECT_EQ(attributesOfRow(fake.screen(), 3), std::string(76, '.') + "####");
+  EXPECT_EQ(attributesOfRow(fake.screen(), 4), "####" + std::string(76, '.'));
+  EXPECT_EQ(attributesOfRow(fake.screen(), 5), std::string(79, '.') + "#");
+  for (int row : {1, 6, 7, 8, 25}) {
+    EXPECT_EQ(attributesOfRow(fake.screen(), row), std::string(80, '.')) << "row " << row;
+  }
+}
+
+}  // namespace
+}  // namespace tabulon
