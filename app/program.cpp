@@ -188,6 +188,7 @@ int ProgramEnd::exitStatus() const {
 }
 
 ProgramEnd runProgram(const std::string& startFile) {
+  forgetKeptSheet();
   bool firstStart = true;
   for (;;) {
     try {

@@ -2,8 +2,10 @@
 #include "io/data_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "cells/formats.h"
@@ -29,6 +31,9 @@ void appendTextItem(std::string& out, std::string_view text) {
   out.append(text);
   out.push_back(QUOTE);
 }
+
+// The line of a blank cell as the commands make it: no code, no text, the value 0.
+constexpr std::string_view BLANK_CELL_LINE = "\"\",\"\",0\r\n";
 
 // A format or mode code as a text item; the code '\0' is the empty text.
 void appendCodeItem(std::string& out, char code) {
@@ -292,6 +297,10 @@ std::string dataFileBytes() {
   for (int row = 1; row <= maxRow && row <= GRID_ROWS; ++row) {
     for (int column = 1; column <= maxCol && column <= GRID_COLS; ++column) {
       const Cell& cell = cellAt(column, row);
+      if (cell.isBlank() && cell.text.empty() && std::bit_cast<uint32_t>(cell.value) == 0) {
+        out.append(BLANK_CELL_LINE);  // most cells of most sheets
+        continue;
+      }
       appendCodeItem(out, cell.format);
       out.push_back(',');
       appendTextItem(out, cell.text);

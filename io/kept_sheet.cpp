@@ -12,7 +12,8 @@ namespace tabulon {
 
 namespace {
 
-std::string keptBytes;
+// Nothing is kept until the first sheet is shown: before that the user has typed nothing.
+std::optional<std::string> keptBytes;
 constexpr int MAX_RESCUE_NUMBER = 999;
 
 std::string rescueName(const std::string& folder, int number) {
@@ -47,13 +48,18 @@ void keepSheetAs(std::string bytes) {
   keptBytes = std::move(bytes);
 }
 
+void forgetKeptSheet() {
+  keptBytes.reset();
+}
+
 bool sheetChangedSinceKept() {
-  return dataFileBytes() != keptBytes;
+  return keptBytes && dataFileBytes() != *keptBytes;
 }
 
 std::optional<std::string> writeEmergencyCopy() {
+  if (!keptBytes) return std::nullopt;
   std::string bytes = dataFileBytes();
-  if (bytes == keptBytes) return std::nullopt;
+  if (bytes == *keptBytes) return std::nullopt;
   std::vector<std::string> folders = {""};
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     folders.emplace_back(home);

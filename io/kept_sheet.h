@@ -11,6 +11,8 @@ namespace tabulon {
 void keepSheetAsIs();
 // Notes these data-file bytes, just written or read, as kept.
 void keepSheetAs(std::string bytes);
+// Nothing kept: the run has not shown a sheet yet, so there is nothing to lose.
+void forgetKeptSheet();
 bool sheetChangedSinceKept();
 
 // When the sheet holds changes since it was kept, writes it as a data file to RESCUE.QX in the

@@ -211,6 +211,13 @@ TEST_F(EmergencyCopy, WrittenOnlyWithChangesAndNeverOverAFile) {
   EXPECT_EQ(writeEmergencyCopy(), std::nullopt);  // started over
 }
 
+TEST_F(EmergencyCopy, NothingIsWrittenBeforeTheFirstSheetIsShown) {
+  Scenario s;
+  s.run("");  // still at the title box
+  EXPECT_FALSE(sheetChangedSinceKept());
+  EXPECT_EQ(writeEmergencyCopy(), std::nullopt);
+}
+
 TEST_F(EmergencyCopy, GoesHomeWhenTheCurrentFolderTakesNoFile) {
   Scenario s;
   s.runOnSheet("+1{Enter}");
