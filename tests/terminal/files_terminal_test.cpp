@@ -35,6 +35,19 @@ bool screenHas(const Screen& screen, const std::string& text) {
   return screen.dump().find(text) != std::string::npos;
 }
 
+// Ends the program with SIGTERM and waits until its shell reports the exit.
+Screen terminated(const TmuxSession& session, const fs::path& pidFile) {
+  pid_t pid = 0;
+  std::ifstream(pidFile) >> pid;
+  EXPECT_GT(pid, 0);
+  if (pid > 0) EXPECT_EQ(kill(pid, SIGTERM), 0);
+  bool satisfied = false;
+  Screen after =
+      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED"); }, satisfied);
+  EXPECT_TRUE(satisfied) << after.dump();
+  return after;
+}
+
 class FilesOnTheTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -123,14 +136,7 @@ TEST_F(FilesOnTheTerminal, AKilledSessionLeavesTheSheetInRescueQx) {
   session.type("+42");
   session.keys({"Enter"});
   expectText(session, 1, 1, "A01= 42");
-  pid_t pid = 0;
-  std::ifstream(pidFile) >> pid;
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  bool satisfied = false;
-  Screen after =
-      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED"); }, satisfied);
-  ASSERT_TRUE(satisfied) << after.dump();
+  Screen after = terminated(session, pidFile);
   EXPECT_FALSE(screenHas(after, "EXITED 0")) << after.dump();
   std::string err = contentsOf(folder_ / "err");
   EXPECT_NE(err.find((folder_ / "RESCUE.QX").string()), std::string::npos) << err;
@@ -155,14 +161,7 @@ TEST_F(FilesOnTheTerminal, NoChangesNoCopy) {
   fs::path pidFile = folder_ / "pid";
   TmuxSession session(reportingExit(pidFile.string()));
   enterGrid(session);
-  pid_t pid = 0;
-  std::ifstream(pidFile) >> pid;
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  bool satisfied = false;
-  Screen after =
-      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED"); }, satisfied);
-  ASSERT_TRUE(satisfied) << after.dump();
+  terminated(session, pidFile);
   EXPECT_FALSE(fs::exists(folder_ / "RESCUE.QX"));
 }
 
