@@ -40,7 +40,9 @@ Screen terminated(const TmuxSession& session, const fs::path& pidFile) {
   pid_t pid = 0;
   std::ifstream(pidFile) >> pid;
   EXPECT_GT(pid, 0);
-  if (pid > 0) EXPECT_EQ(kill(pid, SIGTERM), 0);
+  if (pid > 0) {
+    EXPECT_EQ(kill(pid, SIGTERM), 0);
+  }
   bool satisfied = false;
   Screen after =
       session.waitFor([](const Screen& now) { return screenHas(now, "EXITED"); }, satisfied);
