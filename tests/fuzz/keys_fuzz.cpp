@@ -23,8 +23,10 @@ namespace {
 constexpr int WAIT_BUDGET = 4000;
 
 // Keys that bring the program back to its main loop from any question: Esc clears a typed line
-// (or answers a one-key question), Enter ends the line, the space bar passes the title box, and
-// a format code answers the code question of FORMAT, which has no other way out.
+// (or answers a one-key question), Enter ends the line, the space bar passes the title box, a
+// format code answers the code question of FORMAT, and the letter A answers PRINT's column
+// question, which neither has any other way out (Enter names the current column, which may lie
+// outside a sheet that Z made smaller).
 constexpr int SETTLE_ROUNDS = 10;
 
 enum class StepKind { KEY, CAPS_ON, CAPS_OFF, NUM_ON, NUM_OFF, IDLE };
@@ -66,7 +68,7 @@ std::deque<Step> settleSteps() {
   std::deque<Step> steps;
   for (int round = 0; round < SETTLE_ROUNDS; ++round) {
     for (unsigned char key : {keyCodes::ESCAPE, keyCodes::ENTER, static_cast<unsigned char>(' '),
-                              static_cast<unsigned char>('2')}) {
+                              static_cast<unsigned char>('2'), static_cast<unsigned char>('A')}) {
       steps.push_back(Step{StepKind::KEY, KeyPress{false, key}});
     }
   }
