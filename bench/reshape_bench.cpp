@@ -40,7 +40,16 @@ void reportRatio(benchmark::State& state, Clock::duration measured,
       bench::reportRatioToBaseline(state, measured, characters, texts) * 1e3;
 }
 
-// The time column shows the command alone: the refill between runs is not timed.
+// Runs `command` once as the iteration's manual time, added to `measured`: the refill between
+// runs is not timed, so the time column shows the command alone.
+template <typename Command>
+void timeOneRun(benchmark::State& state, Clock::duration& measured, Command command) {
+  const auto start = Clock::now();
+  command();
+  const auto elapsed = Clock::now() - start;
+  measured += elapsed;
+  state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+}
 
 // INSERT of column A: 25 columns move right, column A is blanked, and shiftReferences moves every
 // letter of the 1,250 equations left in the sheet.
@@ -54,11 +63,7 @@ void BM_InsertColumnIntoSheetOf1300Totals(benchmark::State& state) {
     bench::fillSheetWithTotals(total);
     curCol = 1;
     fake.type("C");
-    const auto start = Clock::now();
-    insertCommand();
-    const auto elapsed = Clock::now() - start;
-    measured += elapsed;
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    timeOneRun(state, measured, insertCommand);
     benchmark::DoNotOptimize(cellAt(2, 1).text.data());
   }
   // The baseline reads the texts that the shift read: those left in the sheet after the move.
@@ -78,11 +83,7 @@ void BM_ReplicateTotalRelativeOver1300Cells(benchmark::State& state) {
   for (auto _ : state) {
     bench::fillSheetWithTotals(total);
     fake.type("a1{Enter}nra1{Enter}z50{Enter}");
-    const auto start = Clock::now();
-    replicateCommand();
-    const auto elapsed = Clock::now() - start;
-    measured += elapsed;
-    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    timeOneRun(state, measured, replicateCommand);
     benchmark::DoNotOptimize(cellAt(26, 50).value);
   }
   reportRatio(state, measured, sheetTexts());

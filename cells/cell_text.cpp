@@ -12,6 +12,17 @@ namespace tabulon {
 
 namespace {
 
+// The value as FORMAT would turn it into a label: its number text in 8 characters.
+std::string valueAsLabelText(float value) {
+  char text[NUMBER_TEXT_MAX];
+  size_t length = std::min(writeNumberText(value, text), static_cast<size_t>(FIELD_WIDTH));
+  std::string field(static_cast<size_t>(FIELD_WIDTH) - length, ' ');
+  field.append(text, length);
+  return field;
+}
+
+}  // namespace
+
 // The denominator a fraction code starts from; every code without a meaning of its own is
 // shown in thirty-seconds.
 int startingDenominator(char code) {
@@ -29,17 +40,6 @@ int startingDenominator(char code) {
       return 32;
   }
 }
-
-// The value as FORMAT would turn it into a label: its number text in 8 characters.
-std::string valueAsLabelText(float value) {
-  char text[NUMBER_TEXT_MAX];
-  size_t length = std::min(writeNumberText(value, text), static_cast<size_t>(FIELD_WIDTH));
-  std::string field(static_cast<size_t>(FIELD_WIDTH) - length, ' ');
-  field.append(text, length);
-  return field;
-}
-
-}  // namespace
 
 std::string cellNumberText(int column, int row) {
   if (!inGrid(column, row)) return std::string(CELL_WIDTH, ' ');

@@ -147,14 +147,19 @@ struct Sequence {
   }
 };
 
+// The shorter of the absolute move to `to` (from 0) and the relative move from `from`.
+Sequence shorterMove(int from, int to, char absolute, char forward, char backward) {
+  Sequence best;
+  best.csi(to + 1, absolute);
+  Sequence other;
+  other.csi(to > from ? to - from : from - to, to > from ? forward : backward);
+  return other.size < best.size ? other : best;
+}
+
 // The shortest ANSI move along a row from column `from` to `to` (from 0).
 Sequence columnMove(int from, int to) {
-  Sequence best;
-  if (from == to) return best;
-  best.csi(to + 1, 'G');
-  Sequence other;
-  other.csi(to > from ? to - from : from - to, to > from ? 'C' : 'D');
-  if (other.size < best.size) best = other;
+  if (from == to) return {};
+  Sequence best = shorterMove(from, to, 'G', 'C', 'D');
   Sequence fromStart;
   fromStart.add('\r');
   if (to > 0) fromStart.csi(to, 'C');
@@ -162,12 +167,8 @@ Sequence columnMove(int from, int to) {
 }
 
 Sequence rowMove(int from, int to) {
-  Sequence best;
-  if (from == to) return best;
-  best.csi(to + 1, 'd');
-  Sequence other;
-  other.csi(to > from ? to - from : from - to, to > from ? 'B' : 'A');
-  return other.size < best.size ? other : best;
+  if (from == to) return {};
+  return shorterMove(from, to, 'd', 'B', 'A');
 }
 
 }  // namespace

@@ -230,22 +230,6 @@ void checkFraction(float x, char code, int start, const std::string& text) {
   }
 }
 
-int startingDenominator(char code) {
-  switch (code) {
-    case 'H':
-      return 2;
-    case 'F':
-    case 'Q':
-      return 4;
-    case 'E':
-      return 8;
-    case 'S':
-      return 16;
-    default:
-      return 32;
-  }
-}
-
 // The text of cell B01 holding x in the code, with `left` in A01; nullopt-like false on a fault,
 // which must be one the code may raise.
 bool cellText(float x, float left, char code, std::string& text) {
