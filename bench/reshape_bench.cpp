@@ -40,20 +40,11 @@ void reportRatio(benchmark::State& state, Clock::duration measured,
       bench::reportRatioToBaseline(state, measured, characters, texts) * 1e3;
 }
 
-// Runs `command` once as the iteration's manual time, added to `measured`: the refill between
-// runs is not timed, so the time column shows the command alone.
+// Fills the sheet with TOTALs before each run, types `answers` for the command's questions and
+// times `command` alone: the refill between runs is not timed. The baseline reads the equation
+// texts left in the sheet afterwards, which for INSERT are the ones the shift read.
 template <typename Command>
-void timeOneRun(benchmark::State& state, Clock::duration& measured, Command command) {
-  const auto start = Clock::now();
-  command();
-  const auto elapsed = Clock::now() - start;
-  measured += elapsed;
-  state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
-}
-
-// INSERT of column A: 25 columns move right, column A is blanked, and shiftReferences moves every
-// letter of the 1,250 equations left in the sheet.
-void BM_InsertColumnIntoSheetOf1300Totals(benchmark::State& state) {
+void timeOverSheetOfTotals(benchmark::State& state, const char* answers, Command command) {
   FakePlatform fake;
   setPlatform(fake);
   resetSheetState();
@@ -62,32 +53,29 @@ void BM_InsertColumnIntoSheetOf1300Totals(benchmark::State& state) {
   for (auto _ : state) {
     bench::fillSheetWithTotals(total);
     curCol = 1;
-    fake.type("C");
-    timeOneRun(state, measured, insertCommand);
-    benchmark::DoNotOptimize(cellAt(2, 1).text.data());
+    fake.type(answers);
+    const auto start = Clock::now();
+    command();
+    const auto elapsed = Clock::now() - start;
+    measured += elapsed;
+    state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
+    benchmark::ClobberMemory();
   }
-  // The baseline reads the texts that the shift read: those left in the sheet after the move.
   reportRatio(state, measured, sheetTexts());
   resetSheetState();
+}
+
+// INSERT of column A: 25 columns move right, column A is blanked, and shiftReferences moves every
+// letter of the 1,250 equations left in the sheet.
+void BM_InsertColumnIntoSheetOf1300Totals(benchmark::State& state) {
+  timeOverSheetOfTotals(state, "C", insertCommand);
 }
 BENCHMARK(BM_InsertColumnIntoSheetOf1300Totals)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // REPLICATE of A01, Relative, over A01 to Z50: every other cell receives the TOTAL, shifted by its
 // distance from A01, and is evaluated.
 void BM_ReplicateTotalRelativeOver1300Cells(benchmark::State& state) {
-  FakePlatform fake;
-  setPlatform(fake);
-  resetSheetState();
-  const std::string total = bench::wholeGridTotal();
-  Clock::duration measured{};
-  for (auto _ : state) {
-    bench::fillSheetWithTotals(total);
-    fake.type("a1{Enter}nra1{Enter}z50{Enter}");
-    timeOneRun(state, measured, replicateCommand);
-    benchmark::DoNotOptimize(cellAt(26, 50).value);
-  }
-  reportRatio(state, measured, sheetTexts());
-  resetSheetState();
+  timeOverSheetOfTotals(state, "a1{Enter}nra1{Enter}z50{Enter}", replicateCommand);
 }
 BENCHMARK(BM_ReplicateTotalRelativeOver1300Cells)->UseManualTime()->Unit(benchmark::kMillisecond);
 

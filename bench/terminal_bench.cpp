@@ -152,32 +152,43 @@ void BM_CursorRightBlankSheet(benchmark::State& state) {
   runSteps(state, BLANK_SHEET, alternate(keys::RIGHT, keys::LEFT));
 }
 
-// Start-up of the real program, from the start of the process to the title box waiting for the
-// space bar; then the space bar to the empty sheet, and the peak memory once it shows.
-void BM_StartUpToTitleBox(benchmark::State& state) {
-  std::size_t bytes = 0, sheetBytes = 0;
+// Starts `program` once per iteration and times it until its first screen waits for a key;
+// `afterStart` may then drive it further before the peak memory is read and it is ended.
+template <typename AfterStart>
+void measureStartUps(benchmark::State& state, const std::vector<std::string>& program,
+                     AfterStart afterStart) {
+  std::size_t bytes = 0;
   double cpuSeconds = 0;
   long long instructions = 0;
   long peakKilobytes = 0;
-  double sheetSeconds = 0;
   for (auto _ : state) {
-    PtyProgram running(TABULON);
+    PtyProgram running(program);
     Reaction reaction = running.settle();
     state.SetIterationTime(reaction.seconds);
     bytes += reaction.bytes;
     cpuSeconds += reaction.cpuSeconds;
-    Reaction sheet = running.react(" ");
-    sheetBytes += sheet.bytes;
-    sheetSeconds += sheet.seconds;
+    afterStart(running);
     peakKilobytes = std::max(peakKilobytes, running.peakMemoryKilobytes());
     instructions += running.finish();
   }
   report(state, bytes, cpuSeconds, PtyProgram::underCallgrind() ? instructions : -1);
+  if (!PtyProgram::underCallgrind())
+    state.counters["VmHWM_kB"] = static_cast<double>(peakKilobytes);
+}
+
+// Start-up of the real program, from the start of the process to the title box waiting for the
+// space bar; then the space bar to the empty sheet, and the peak memory once it shows.
+void BM_StartUpToTitleBox(benchmark::State& state) {
+  std::size_t sheetBytes = 0;
+  double sheetSeconds = 0;
+  measureStartUps(state, TABULON, [&](PtyProgram& running) {
+    Reaction sheet = running.react(" ");
+    sheetBytes += sheet.bytes;
+    sheetSeconds += sheet.seconds;
+  });
   double runs = static_cast<double>(state.iterations());
   state.counters["sheet_bytes"] = static_cast<double>(sheetBytes) / runs;
   state.counters["sheet_ms"] = sheetSeconds * 1000 / runs;
-  if (!PtyProgram::underCallgrind())
-    state.counters["VmHWM_kB"] = static_cast<double>(peakKilobytes);
 }
 
 void BM_ScCursorRight(benchmark::State& state) {
@@ -203,22 +214,7 @@ void scStartUp(benchmark::State& state, const std::vector<std::string>& program)
     state.SkipWithError("sc not installed");
     return;
   }
-  std::size_t bytes = 0;
-  double cpuSeconds = 0;
-  long long instructions = 0;
-  long peakKilobytes = 0;
-  for (auto _ : state) {
-    PtyProgram running(program);
-    Reaction reaction = running.settle();
-    state.SetIterationTime(reaction.seconds);
-    bytes += reaction.bytes;
-    cpuSeconds += reaction.cpuSeconds;
-    peakKilobytes = std::max(peakKilobytes, running.peakMemoryKilobytes());
-    instructions += running.finish();
-  }
-  report(state, bytes, cpuSeconds, PtyProgram::underCallgrind() ? instructions : -1);
-  if (!PtyProgram::underCallgrind())
-    state.counters["VmHWM_kB"] = static_cast<double>(peakKilobytes);
+  measureStartUps(state, program, [](PtyProgram&) {});
 }
 void BM_ScStartUp(benchmark::State& state) {
   scStartUp(state, scEquationSheet());
