@@ -21,8 +21,15 @@ namespace {
 // once the terminal is back.
 void rescueSheet() {
   tabulon::releaseOpenFiles();
+  if (!tabulon::sheetChangedSinceKept()) return;
   auto copy = tabulon::writeEmergencyCopy();
-  if (!copy) return;
+  if (!copy) {
+    std::fputs(
+        "tabulon: the sheet had unsaved changes, and no copy could be written in the "
+        "current folder or in $HOME\n",
+        stderr);
+    return;
+  }
   std::error_code ignored;
   std::string shown = std::filesystem::absolute(*copy, ignored).string();
   std::fprintf(stderr, "tabulon: the sheet had unsaved changes; a copy is in %s\n", shown.c_str());

@@ -65,11 +65,16 @@ class FilesOnTheTerminal : public ::testing::Test {
            arguments;
   }
 
-  // The same from a shell that stays, showing the exit status and standard error afterwards.
-  std::string reportingExit(const std::string& pidFile) const {
-    return "cd " + quoted(folder_.string()) + "; sh -c 'echo $$ > \"$0\"; exec env -u LC_ALL " +
-           "TERM=xterm-256color LANG=C.UTF-8 \"$1\"' " + quoted(pidFile) + " " +
-           quoted(TABULON_EXECUTABLE) + " 2>err; echo \"EXITED $?\"; cat err; exec sleep 600";
+  // The program started in `work` (the test's folder unless named) from a shell that stays,
+  // showing the exit status and standard error (kept in the test's folder) afterwards.
+  std::string reportingExit(const std::string& pidFile, const fs::path& work = {},
+                            const std::string& environment = "") const {
+    const std::string err = quoted((folder_ / "err").string());
+    return "cd " + quoted((work.empty() ? folder_ : work).string()) +
+           "; sh -c 'echo $$ > \"$0\"; exec env -u LC_ALL " + environment +
+           " TERM=xterm-256color LANG=C.UTF-8 \"$1\"' " + quoted(pidFile) + " " +
+           quoted(TABULON_EXECUTABLE) + " 2>" + err + "; echo \"EXITED $?\"; cat " + err +
+           "; exec sleep 600";
   }
 
   fs::path folder_;
@@ -157,6 +162,22 @@ TEST_F(FilesOnTheTerminal, AHangUpLeavesTheSheetInRescueQxBesideAnEarlierOne) {
   ASSERT_TRUE(waitForFile(folder_ / "RESCUE1.QX", 1000));
   EXPECT_EQ(contentsOf(folder_ / "RESCUE.QX"), "earlier");
   EXPECT_NE(contentsOf(folder_ / "RESCUE1.QX").find("\"!\",\"kept\",0\r\n"), std::string::npos);
+}
+
+TEST_F(FilesOnTheTerminal, AChangedSheetThatNoFolderTakesIsReportedAsLost) {
+  fs::path pidFile = folder_ / "pid";
+  fs::path work = folder_ / "work";
+  fs::create_directory(work);
+  TmuxSession session(
+      reportingExit(pidFile.string(), work, "HOME=" + (folder_ / "no-home").string()));
+  enterGrid(session);
+  fs::remove(work);  // the current folder is gone: no file can be made in it
+  session.type("+42");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01= 42");
+  Screen after = terminated(session, pidFile);
+  EXPECT_FALSE(screenHas(after, "EXITED 0")) << after.dump();
+  EXPECT_NE(contentsOf(folder_ / "err").find("no copy could be written"), std::string::npos);
 }
 
 TEST_F(FilesOnTheTerminal, NoChangesNoCopy) {
