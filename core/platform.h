@@ -58,6 +58,9 @@ struct KeyPress {
   bool extended = false;
   unsigned char code = 0;  // the CP437 character, or the scan code of an extended key
 
+  static constexpr KeyPress ofCharacter(unsigned char character) { return {false, character}; }
+  static constexpr KeyPress ofScan(unsigned char scan) { return {true, scan}; }
+
   // The first character as the PC delivers it: NUL for an extended key.
   unsigned char first() const { return extended ? 0 : code; }
   // The first character with bit 5 cleared, so that a lower-case letter reads as its capital.

@@ -17,14 +17,8 @@ namespace {
 constexpr unsigned char ESC = 27;
 constexpr auto LONGEST_ESCAPE_DELAY = std::chrono::milliseconds(10000);
 
-constexpr KeyPress extendedKey(unsigned char scan) {
-  return {true, scan};
-}
-constexpr KeyPress characterKey(unsigned char character) {
-  return {false, character};
-}
-constexpr KeyPress UNMAPPED_KEY = extendedKey(scanCodes::UNMAPPED);
-constexpr KeyPress UNKNOWN_KEY = extendedKey(scanCodes::UNKNOWN);
+constexpr KeyPress UNMAPPED_KEY = KeyPress::ofScan(scanCodes::UNMAPPED);
+constexpr KeyPress UNKNOWN_KEY = KeyPress::ofScan(scanCodes::UNKNOWN);
 
 struct RawSequence {
   const char* bytes;
@@ -34,74 +28,74 @@ struct RawSequence {
 // Sequences that xterm, tmux, screen, rxvt and the Linux console send, whatever their terminfo
 // entries say. Keypad keys in application mode stand for what is printed on them.
 const RawSequence RAW_SEQUENCES[] = {
-    {"\033[A", extendedKey(scanCodes::UP)},
-    {"\033[B", extendedKey(scanCodes::DOWN)},
-    {"\033[C", extendedKey(scanCodes::RIGHT)},
-    {"\033[D", extendedKey(scanCodes::LEFT)},
-    {"\033OA", extendedKey(scanCodes::UP)},
-    {"\033OB", extendedKey(scanCodes::DOWN)},
-    {"\033OC", extendedKey(scanCodes::RIGHT)},
-    {"\033OD", extendedKey(scanCodes::LEFT)},
-    {"\033[H", extendedKey(scanCodes::HOME)},
-    {"\033OH", extendedKey(scanCodes::HOME)},
-    {"\033[1~", extendedKey(scanCodes::HOME)},
-    {"\033[7~", extendedKey(scanCodes::HOME)},
-    {"\033[F", extendedKey(scanCodes::END)},
-    {"\033OF", extendedKey(scanCodes::END)},
-    {"\033[4~", extendedKey(scanCodes::END)},
-    {"\033[8~", extendedKey(scanCodes::END)},
-    {"\033[2~", extendedKey(scanCodes::INSERT)},
-    {"\033[3~", extendedKey(scanCodes::DELETE)},
-    {"\033[5~", extendedKey(scanCodes::PAGE_UP)},
-    {"\033[6~", extendedKey(scanCodes::PAGE_DOWN)},
-    {"\033[1;5D", extendedKey(scanCodes::CTRL_LEFT)},
-    {"\033[1;5C", extendedKey(scanCodes::CTRL_RIGHT)},
-    {"\033O5D", extendedKey(scanCodes::CTRL_LEFT)},
-    {"\033O5C", extendedKey(scanCodes::CTRL_RIGHT)},
-    {"\033Od", extendedKey(scanCodes::CTRL_LEFT)},
-    {"\033Oc", extendedKey(scanCodes::CTRL_RIGHT)},
-    {"\033[1;5H", extendedKey(extraScanCodes::CTRL_HOME)},
-    {"\033[1;5F", extendedKey(extraScanCodes::CTRL_END)},
-    {"\033[5;5~", extendedKey(extraScanCodes::CTRL_PAGE_UP)},
-    {"\033[6;5~", extendedKey(extraScanCodes::CTRL_PAGE_DOWN)},
-    {"\033OP", extendedKey(scanCodes::F1)},
-    {"\033OQ", extendedKey(scanCodes::F1 + 1)},
-    {"\033OR", extendedKey(scanCodes::F1 + 2)},
-    {"\033OS", extendedKey(scanCodes::F1 + 3)},
-    {"\033[[A", extendedKey(scanCodes::F1)},
-    {"\033[[B", extendedKey(scanCodes::F1 + 1)},
-    {"\033[[C", extendedKey(scanCodes::F1 + 2)},
-    {"\033[[D", extendedKey(scanCodes::F1 + 3)},
-    {"\033[[E", extendedKey(scanCodes::F1 + 4)},
-    {"\033[11~", extendedKey(scanCodes::F1)},
-    {"\033[12~", extendedKey(scanCodes::F1 + 1)},
-    {"\033[13~", extendedKey(scanCodes::F1 + 2)},
-    {"\033[14~", extendedKey(scanCodes::F1 + 3)},
-    {"\033[15~", extendedKey(scanCodes::F1 + 4)},
-    {"\033[17~", extendedKey(scanCodes::F1 + 5)},
-    {"\033[18~", extendedKey(scanCodes::F1 + 6)},
-    {"\033[19~", extendedKey(scanCodes::F1 + 7)},
-    {"\033[20~", extendedKey(scanCodes::F1 + 8)},
-    {"\033[21~", extendedKey(scanCodes::F1 + 9)},
-    {"\033[23~", extendedKey(extraScanCodes::F11)},
-    {"\033[24~", extendedKey(extraScanCodes::F12)},
-    {"\033Op", characterKey('0')},
-    {"\033Oq", characterKey('1')},
-    {"\033Or", characterKey('2')},
-    {"\033Os", characterKey('3')},
-    {"\033Ot", characterKey('4')},
-    {"\033Ou", characterKey('5')},
-    {"\033Ov", characterKey('6')},
-    {"\033Ow", characterKey('7')},
-    {"\033Ox", characterKey('8')},
-    {"\033Oy", characterKey('9')},
-    {"\033OM", characterKey(keyCodes::ENTER)},
-    {"\033Ok", characterKey('+')},
-    {"\033Om", characterKey('-')},
-    {"\033Oj", characterKey('*')},
-    {"\033Oo", characterKey('/')},
-    {"\033On", characterKey('.')},
-    {"\033Ol", characterKey(',')},
+    {"\033[A", KeyPress::ofScan(scanCodes::UP)},
+    {"\033[B", KeyPress::ofScan(scanCodes::DOWN)},
+    {"\033[C", KeyPress::ofScan(scanCodes::RIGHT)},
+    {"\033[D", KeyPress::ofScan(scanCodes::LEFT)},
+    {"\033OA", KeyPress::ofScan(scanCodes::UP)},
+    {"\033OB", KeyPress::ofScan(scanCodes::DOWN)},
+    {"\033OC", KeyPress::ofScan(scanCodes::RIGHT)},
+    {"\033OD", KeyPress::ofScan(scanCodes::LEFT)},
+    {"\033[H", KeyPress::ofScan(scanCodes::HOME)},
+    {"\033OH", KeyPress::ofScan(scanCodes::HOME)},
+    {"\033[1~", KeyPress::ofScan(scanCodes::HOME)},
+    {"\033[7~", KeyPress::ofScan(scanCodes::HOME)},
+    {"\033[F", KeyPress::ofScan(scanCodes::END)},
+    {"\033OF", KeyPress::ofScan(scanCodes::END)},
+    {"\033[4~", KeyPress::ofScan(scanCodes::END)},
+    {"\033[8~", KeyPress::ofScan(scanCodes::END)},
+    {"\033[2~", KeyPress::ofScan(scanCodes::INSERT)},
+    {"\033[3~", KeyPress::ofScan(scanCodes::DELETE)},
+    {"\033[5~", KeyPress::ofScan(scanCodes::PAGE_UP)},
+    {"\033[6~", KeyPress::ofScan(scanCodes::PAGE_DOWN)},
+    {"\033[1;5D", KeyPress::ofScan(scanCodes::CTRL_LEFT)},
+    {"\033[1;5C", KeyPress::ofScan(scanCodes::CTRL_RIGHT)},
+    {"\033O5D", KeyPress::ofScan(scanCodes::CTRL_LEFT)},
+    {"\033O5C", KeyPress::ofScan(scanCodes::CTRL_RIGHT)},
+    {"\033Od", KeyPress::ofScan(scanCodes::CTRL_LEFT)},
+    {"\033Oc", KeyPress::ofScan(scanCodes::CTRL_RIGHT)},
+    {"\033[1;5H", KeyPress::ofScan(extraScanCodes::CTRL_HOME)},
+    {"\033[1;5F", KeyPress::ofScan(extraScanCodes::CTRL_END)},
+    {"\033[5;5~", KeyPress::ofScan(extraScanCodes::CTRL_PAGE_UP)},
+    {"\033[6;5~", KeyPress::ofScan(extraScanCodes::CTRL_PAGE_DOWN)},
+    {"\033OP", KeyPress::ofScan(scanCodes::F1)},
+    {"\033OQ", KeyPress::ofScan(scanCodes::F1 + 1)},
+    {"\033OR", KeyPress::ofScan(scanCodes::F1 + 2)},
+    {"\033OS", KeyPress::ofScan(scanCodes::F1 + 3)},
+    {"\033[[A", KeyPress::ofScan(scanCodes::F1)},
+    {"\033[[B", KeyPress::ofScan(scanCodes::F1 + 1)},
+    {"\033[[C", KeyPress::ofScan(scanCodes::F1 + 2)},
+    {"\033[[D", KeyPress::ofScan(scanCodes::F1 + 3)},
+    {"\033[[E", KeyPress::ofScan(scanCodes::F1 + 4)},
+    {"\033[11~", KeyPress::ofScan(scanCodes::F1)},
+    {"\033[12~", KeyPress::ofScan(scanCodes::F1 + 1)},
+    {"\033[13~", KeyPress::ofScan(scanCodes::F1 + 2)},
+    {"\033[14~", KeyPress::ofScan(scanCodes::F1 + 3)},
+    {"\033[15~", KeyPress::ofScan(scanCodes::F1 + 4)},
+    {"\033[17~", KeyPress::ofScan(scanCodes::F1 + 5)},
+    {"\033[18~", KeyPress::ofScan(scanCodes::F1 + 6)},
+    {"\033[19~", KeyPress::ofScan(scanCodes::F1 + 7)},
+    {"\033[20~", KeyPress::ofScan(scanCodes::F1 + 8)},
+    {"\033[21~", KeyPress::ofScan(scanCodes::F1 + 9)},
+    {"\033[23~", KeyPress::ofScan(extraScanCodes::F11)},
+    {"\033[24~", KeyPress::ofScan(extraScanCodes::F12)},
+    {"\033Op", KeyPress::ofCharacter('0')},
+    {"\033Oq", KeyPress::ofCharacter('1')},
+    {"\033Or", KeyPress::ofCharacter('2')},
+    {"\033Os", KeyPress::ofCharacter('3')},
+    {"\033Ot", KeyPress::ofCharacter('4')},
+    {"\033Ou", KeyPress::ofCharacter('5')},
+    {"\033Ov", KeyPress::ofCharacter('6')},
+    {"\033Ow", KeyPress::ofCharacter('7')},
+    {"\033Ox", KeyPress::ofCharacter('8')},
+    {"\033Oy", KeyPress::ofCharacter('9')},
+    {"\033OM", KeyPress::ofCharacter(keyCodes::ENTER)},
+    {"\033Ok", KeyPress::ofCharacter('+')},
+    {"\033Om", KeyPress::ofCharacter('-')},
+    {"\033Oj", KeyPress::ofCharacter('*')},
+    {"\033Oo", KeyPress::ofCharacter('/')},
+    {"\033On", KeyPress::ofCharacter('.')},
+    {"\033Ol", KeyPress::ofCharacter(',')},
 };
 
 // Keys by their terminfo names.
@@ -110,42 +104,42 @@ struct NamedKey {
   KeyPress key;
 };
 const NamedKey TERMINFO_KEYS[] = {
-    {"kcuu1", extendedKey(scanCodes::UP)},
-    {"kcud1", extendedKey(scanCodes::DOWN)},
-    {"kcub1", extendedKey(scanCodes::LEFT)},
-    {"kcuf1", extendedKey(scanCodes::RIGHT)},
-    {"khome", extendedKey(scanCodes::HOME)},
-    {"ka1", extendedKey(scanCodes::HOME)},
-    {"kend", extendedKey(scanCodes::END)},
-    {"kc1", extendedKey(scanCodes::END)},
-    {"kpp", extendedKey(scanCodes::PAGE_UP)},
-    {"ka3", extendedKey(scanCodes::PAGE_UP)},
-    {"knp", extendedKey(scanCodes::PAGE_DOWN)},
-    {"kc3", extendedKey(scanCodes::PAGE_DOWN)},
-    {"kb2", extendedKey(extraScanCodes::KEYPAD_CENTRE)},
-    {"kich1", extendedKey(scanCodes::INSERT)},
-    {"kdch1", extendedKey(scanCodes::DELETE)},
-    {"kcbt", extendedKey(extraScanCodes::SHIFT_TAB)},
-    {"kent", characterKey(keyCodes::ENTER)},
-    {"kbs", characterKey(keyCodes::BACKSPACE)},
-    {"kf1", extendedKey(scanCodes::F1)},
-    {"kf2", extendedKey(scanCodes::F1 + 1)},
-    {"kf3", extendedKey(scanCodes::F1 + 2)},
-    {"kf4", extendedKey(scanCodes::F1 + 3)},
-    {"kf5", extendedKey(scanCodes::F1 + 4)},
-    {"kf6", extendedKey(scanCodes::F1 + 5)},
-    {"kf7", extendedKey(scanCodes::F1 + 6)},
-    {"kf8", extendedKey(scanCodes::F1 + 7)},
-    {"kf9", extendedKey(scanCodes::F1 + 8)},
-    {"kf10", extendedKey(scanCodes::F1 + 9)},
-    {"kf11", extendedKey(extraScanCodes::F11)},
-    {"kf12", extendedKey(extraScanCodes::F12)},
-    {"kLFT5", extendedKey(scanCodes::CTRL_LEFT)},
-    {"kRIT5", extendedKey(scanCodes::CTRL_RIGHT)},
-    {"kHOM5", extendedKey(extraScanCodes::CTRL_HOME)},
-    {"kEND5", extendedKey(extraScanCodes::CTRL_END)},
-    {"kPRV5", extendedKey(extraScanCodes::CTRL_PAGE_UP)},
-    {"kNXT5", extendedKey(extraScanCodes::CTRL_PAGE_DOWN)},
+    {"kcuu1", KeyPress::ofScan(scanCodes::UP)},
+    {"kcud1", KeyPress::ofScan(scanCodes::DOWN)},
+    {"kcub1", KeyPress::ofScan(scanCodes::LEFT)},
+    {"kcuf1", KeyPress::ofScan(scanCodes::RIGHT)},
+    {"khome", KeyPress::ofScan(scanCodes::HOME)},
+    {"ka1", KeyPress::ofScan(scanCodes::HOME)},
+    {"kend", KeyPress::ofScan(scanCodes::END)},
+    {"kc1", KeyPress::ofScan(scanCodes::END)},
+    {"kpp", KeyPress::ofScan(scanCodes::PAGE_UP)},
+    {"ka3", KeyPress::ofScan(scanCodes::PAGE_UP)},
+    {"knp", KeyPress::ofScan(scanCodes::PAGE_DOWN)},
+    {"kc3", KeyPress::ofScan(scanCodes::PAGE_DOWN)},
+    {"kb2", KeyPress::ofScan(extraScanCodes::KEYPAD_CENTRE)},
+    {"kich1", KeyPress::ofScan(scanCodes::INSERT)},
+    {"kdch1", KeyPress::ofScan(scanCodes::DELETE)},
+    {"kcbt", KeyPress::ofScan(extraScanCodes::SHIFT_TAB)},
+    {"kent", KeyPress::ofCharacter(keyCodes::ENTER)},
+    {"kbs", KeyPress::ofCharacter(keyCodes::BACKSPACE)},
+    {"kf1", KeyPress::ofScan(scanCodes::F1)},
+    {"kf2", KeyPress::ofScan(scanCodes::F1 + 1)},
+    {"kf3", KeyPress::ofScan(scanCodes::F1 + 2)},
+    {"kf4", KeyPress::ofScan(scanCodes::F1 + 3)},
+    {"kf5", KeyPress::ofScan(scanCodes::F1 + 4)},
+    {"kf6", KeyPress::ofScan(scanCodes::F1 + 5)},
+    {"kf7", KeyPress::ofScan(scanCodes::F1 + 6)},
+    {"kf8", KeyPress::ofScan(scanCodes::F1 + 7)},
+    {"kf9", KeyPress::ofScan(scanCodes::F1 + 8)},
+    {"kf10", KeyPress::ofScan(scanCodes::F1 + 9)},
+    {"kf11", KeyPress::ofScan(extraScanCodes::F11)},
+    {"kf12", KeyPress::ofScan(extraScanCodes::F12)},
+    {"kLFT5", KeyPress::ofScan(scanCodes::CTRL_LEFT)},
+    {"kRIT5", KeyPress::ofScan(scanCodes::CTRL_RIGHT)},
+    {"kHOM5", KeyPress::ofScan(extraScanCodes::CTRL_HOME)},
+    {"kEND5", KeyPress::ofScan(extraScanCodes::CTRL_END)},
+    {"kPRV5", KeyPress::ofScan(extraScanCodes::CTRL_PAGE_UP)},
+    {"kNXT5", KeyPress::ofScan(extraScanCodes::CTRL_PAGE_DOWN)},
 };
 
 bool isCapability(const char* value) {
@@ -153,9 +147,9 @@ bool isCapability(const char* value) {
 }
 
 KeyPress controlKey(unsigned char byte) {
-  if (byte == 127 || byte == 8) return characterKey(keyCodes::BACKSPACE);
-  if (byte == 0) return extendedKey(extraScanCodes::CTRL_AT);  // as the PC gives Ctrl+@
-  return characterKey(byte);
+  if (byte == 127 || byte == 8) return KeyPress::ofCharacter(keyCodes::BACKSPACE);
+  if (byte == 0) return KeyPress::ofScan(extraScanCodes::CTRL_AT);  // as the PC gives Ctrl+@
+  return KeyPress::ofCharacter(byte);
 }
 
 // The length of the UTF-8 character a lead byte starts and the range its second byte must lie in
@@ -292,7 +286,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(bool finalDecision) {
     return Step::NEEDS_MORE;
   }
   // A bare Esc; whatever follows is decoded on its own.
-  emit(1, characterKey(keyCodes::ESCAPE));
+  emit(1, KeyPress::ofCharacter(keyCodes::ESCAPE));
   return Step::DECODED;
 }
 
@@ -320,7 +314,7 @@ KeyDecoder::Step KeyDecoder::decodeUtf8(bool finalDecision) {
     code = (code << 6) | (byte & 0x3F);
   }
   auto cp437 = unicodeToCp437(code);
-  emit(static_cast<std::size_t>(lead.length), cp437 ? characterKey(*cp437) : UNMAPPED_KEY);
+  emit(static_cast<std::size_t>(lead.length), cp437 ? KeyPress::ofCharacter(*cp437) : UNMAPPED_KEY);
   return Step::DECODED;
 }
 

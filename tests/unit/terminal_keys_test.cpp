@@ -11,15 +11,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr KeyPress extended(unsigned char scan) {
-  return {true, scan};
-}
-constexpr KeyPress typed(unsigned char character) {
-  return {false, character};
-}
-const KeyPress ESC = typed(keyCodes::ESCAPE);
-const KeyPress ENTER = typed(keyCodes::ENTER);
-const KeyPress REFUSED = extended(scanCodes::UNMAPPED);
+const KeyPress ESC = KeyPress::ofCharacter(keyCodes::ESCAPE);
+const KeyPress ENTER = KeyPress::ofCharacter(keyCodes::ENTER);
+const KeyPress REFUSED = KeyPress::ofScan(scanCodes::UNMAPPED);
 
 // Bytes that arrive `at` milliseconds after the start.
 struct Arrival {
@@ -69,7 +63,7 @@ void check(const std::vector<DecoderCase>& cases, milliseconds delay = DEFAULT_E
 }
 
 TEST(KeyDecoder, EscapeSequencesWholeSplitAndLate) {
-  const KeyPress left = extended(scanCodes::LEFT);
+  const KeyPress left = KeyPress::ofScan(scanCodes::LEFT);
   check({
       {"Left at once", {{0, "\033[D"}}, 0, {left}},
       {"Left split 30 ms after Esc", {{0, "\033"}, {30, "[D"}}, 30, {left}},
@@ -77,27 +71,31 @@ TEST(KeyDecoder, EscapeSequencesWholeSplitAndLate) {
       {"Ctrl+Right split inside its parameters",
        {{0, "\033[1;"}, {60, "5C"}},
        60,
-       {extended(scanCodes::CTRL_RIGHT)}},
+       {KeyPress::ofScan(scanCodes::CTRL_RIGHT)}},
       {"Esc held while the delay runs", {{0, "\033"}}, 99, {}},
       {"Esc alone after the delay", {{0, "\033"}}, 100, {ESC}},
       {"Esc, then the rest too late",
        {{0, "\033"}, {150, "[D"}},
        150,
-       {ESC, typed('['), typed('D')}},
+       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('D')}},
       {"two Escs", {{0, "\033\033"}}, 100, {ESC, ESC}},
-      {"Esc and a letter", {{0, "\033x"}}, 0, {ESC, typed('x')}},
+      {"Esc and a letter", {{0, "\033x"}}, 0, {ESC, KeyPress::ofCharacter('x')}},
       {"a burst of keys",
        {{0, "\033[6~+5\r"}},
        0,
-       {extended(scanCodes::PAGE_DOWN), typed('+'), typed('5'), ENTER}},
+       {KeyPress::ofScan(scanCodes::PAGE_DOWN), KeyPress::ofCharacter('+'),
+        KeyPress::ofCharacter('5'), ENTER}},
       {"unknown CSI swallowed whole",
        {{0, "\033[99~a"}},
        0,
-       {extended(scanCodes::UNKNOWN), typed('a')}},
-      {"unknown CSI split", {{0, "\033[9"}, {50, "9;2~"}}, 50, {extended(scanCodes::UNKNOWN)}},
-      {"keypad digit", {{0, "\033Oq"}}, 0, {typed('1')}},
-      {"Home on the Linux console", {{0, "\033[1~"}}, 0, {extended(scanCodes::HOME)}},
-      {"F1 on the Linux console", {{0, "\033[[A"}}, 0, {extended(scanCodes::F1)}},
+       {KeyPress::ofScan(scanCodes::UNKNOWN), KeyPress::ofCharacter('a')}},
+      {"unknown CSI split",
+       {{0, "\033[9"}, {50, "9;2~"}},
+       50,
+       {KeyPress::ofScan(scanCodes::UNKNOWN)}},
+      {"keypad digit", {{0, "\033Oq"}}, 0, {KeyPress::ofCharacter('1')}},
+      {"Home on the Linux console", {{0, "\033[1~"}}, 0, {KeyPress::ofScan(scanCodes::HOME)}},
+      {"F1 on the Linux console", {{0, "\033[[A"}}, 0, {KeyPress::ofScan(scanCodes::F1)}},
   });
 }
 
@@ -110,16 +108,17 @@ TEST(KeyDecoder, EscapeDelayFollowsTheEnvironment) {
   EXPECT_EQ(escapeDelayFrom("-5"), DEFAULT_ESCAPE_DELAY);
 
   // With a longer delay, bytes 250 ms apart still make one key.
-  check({{"Left 250 ms apart", {{0, "\033"}, {250, "[D"}}, 250, {extended(scanCodes::LEFT)}},
-         {"Esc after 300 ms", {{0, "\033"}}, 300, {ESC}}},
-        milliseconds(300));
+  check(
+      {{"Left 250 ms apart", {{0, "\033"}, {250, "[D"}}, 250, {KeyPress::ofScan(scanCodes::LEFT)}},
+       {"Esc after 300 ms", {{0, "\033"}}, 300, {ESC}}},
+      milliseconds(300));
 }
 
 TEST(KeyDecoder, Utf8CharactersAndInvalidBytes) {
   check({
-      {"e acute", {{0, "\xC3\xA9"}}, 0, {typed(130)}},
-      {"e acute split", {{0, "\xC3"}, {40, "\xA9"}}, 40, {typed(130)}},
-      {"box corner", {{0, "\xE2\x94\x90"}}, 0, {typed(191)}},
+      {"e acute", {{0, "\xC3\xA9"}}, 0, {KeyPress::ofCharacter(130)}},
+      {"e acute split", {{0, "\xC3"}, {40, "\xA9"}}, 40, {KeyPress::ofCharacter(130)}},
+      {"box corner", {{0, "\xE2\x94\x90"}}, 0, {KeyPress::ofCharacter(191)}},
       {"no CP437 code", {{0, "\xE4\xB8\xAD\r"}}, 0, {REFUSED, ENTER}},
       {"lone continuation byte", {{0, "\x80\r"}}, 0, {REFUSED, ENTER}},
       {"lead byte then Enter", {{0, "\xC3\r"}}, 0, {REFUSED, ENTER}},
@@ -129,7 +128,7 @@ TEST(KeyDecoder, Utf8CharactersAndInvalidBytes) {
          "\xFF"
          "a"}},
        0,
-       {REFUSED, typed('a')}},
+       {REFUSED, KeyPress::ofCharacter('a')}},
       {"lead byte alone", {{0, "\xC3"}}, 100, {REFUSED}},
       {"character cut short", {{0, "\xE2\x94"}}, 100, {REFUSED}},
       {"overlong slash", {{0, "\xC0\xAF"}}, 0, {REFUSED, REFUSED}},
@@ -137,18 +136,18 @@ TEST(KeyDecoder, Utf8CharactersAndInvalidBytes) {
       {"lead byte then an escape sequence",
        {{0, "\xE2\033[A"}},
        0,
-       {REFUSED, extended(scanCodes::UP)}},
+       {REFUSED, KeyPress::ofScan(scanCodes::UP)}},
       {"8-bit byte outside UTF-8", {{0, "\xE9\r"}}, 0, {REFUSED, ENTER}, false},
   });
 }
 
 TEST(KeyDecoder, ControlCharacters) {
   check({
-      {"DEL", {{0, "\x7F"}}, 0, {typed(keyCodes::BACKSPACE)}},
-      {"Ctrl+H", {{0, "\x08"}}, 0, {typed(keyCodes::BACKSPACE)}},
-      {"NUL", {{0, std::string(1, '\0')}}, 0, {extended(extraScanCodes::CTRL_AT)}},
-      {"Ctrl+C", {{0, "\x03"}}, 0, {typed(3)}},
-      {"Tab", {{0, "\t"}}, 0, {typed(keyCodes::TAB)}},
+      {"DEL", {{0, "\x7F"}}, 0, {KeyPress::ofCharacter(keyCodes::BACKSPACE)}},
+      {"Ctrl+H", {{0, "\x08"}}, 0, {KeyPress::ofCharacter(keyCodes::BACKSPACE)}},
+      {"NUL", {{0, std::string(1, '\0')}}, 0, {KeyPress::ofScan(extraScanCodes::CTRL_AT)}},
+      {"Ctrl+C", {{0, "\x03"}}, 0, {KeyPress::ofCharacter(3)}},
+      {"Tab", {{0, "\t"}}, 0, {KeyPress::ofCharacter(keyCodes::TAB)}},
   });
 }
 
