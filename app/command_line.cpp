@@ -8,6 +8,7 @@
 #include "core/sheet.h"
 #include "host/files.h"
 #include "host/headless.h"
+#include "host/locale_text.h"
 #include "io/data_file.h"
 #include "io/error_trap.h"
 #include "io/print_command.h"
@@ -126,7 +127,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (files.size() > 1) return usageError("one file at most");
-  if (!files.empty()) line.file = files[0];
+  if (!files.empty()) {
+    // The sheet holds names in CP437, as it holds every text.
+    std::optional<std::string> name = localeToCp437(files[0]);
+    if (!name)
+      return usageError("the file name " + files[0] +
+                        " holds a character outside code page 437, which the "
+                        "sheet cannot hold");
+    line.file = *name;
+  }
   if (printing) {
     if (line.file.empty()) return usageError("--print needs a file");
     line.action = CommandLine::Action::PRINT;

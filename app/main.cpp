@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "core/faults.h"
+#include "host/locale_text.h"
 #include "host/terminal.h"
 #include "io/kept_sheet.h"
 #include "io/open_files.h"
@@ -39,6 +40,7 @@ void rescueSheet() {
 
 int main(int argc, char** argv) {
   using tabulon::CommandLine;
+  tabulon::chooseCharacterLocale();  // the command line's names are in the locale's encoding
   CommandLine line = tabulon::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case CommandLine::Action::HELP:

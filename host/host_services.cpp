@@ -1,9 +1,11 @@
-// The host's clock, files and print device behind the platform boundary.
+// The host's clock, files and print device behind the platform boundary; the sheet's CP437
+// names become the locale's here, before the system sees them.
 #include "host/host_services.h"
 
 #include <ctime>
 
 #include "host/files.h"
+#include "host/locale_text.h"
 #include "host/print_device.h"
 
 namespace tabulon {
@@ -17,15 +19,15 @@ ClockReading HostServices::clock() {
 }
 
 std::unique_ptr<OutputFile> HostServices::createFile(const std::string& name, WriteMode mode) {
-  return createHostFile(name, mode);
+  return createHostFile(cp437ToLocale(name), mode);
 }
 
 std::unique_ptr<InputFile> HostServices::openFile(const std::string& name) {
-  return openHostFile(name);
+  return openHostFile(cp437ToLocale(name));
 }
 
 std::unique_ptr<OutputFile> HostServices::openPrinter(const std::string& device, int lineWidth) {
-  return openPrintDestination(device, lineWidth);
+  return openPrintDestination(cp437ToLocale(device), lineWidth);
 }
 
 }  // namespace tabulon

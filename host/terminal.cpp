@@ -2,13 +2,11 @@
 // handling and the orderly hand-back of the terminal.
 #include "host/terminal.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -19,6 +17,7 @@
 #include <curses.h>
 
 #include "host/cp437.h"
+#include "host/locale_text.h"
 #include "host/terminal_caps.h"
 #include "host/terminal_signals.h"
 
@@ -81,25 +80,6 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
   }
   if (!line.empty()) lines.push_back(line);
   return lines;
-}
-
-bool codesetIs(std::initializer_list<const char*> names) {
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr) return false;
-  for (const char* name : names) {
-    if (strcasecmp(codeset, name) == 0) return true;
-  }
-  return false;
-}
-
-// Only the character type follows the user's locale: numbers keep the C locale's format.
-// Without a usable locale (none set, or one not installed) C.UTF-8 is tried, as most terminals
-// speak UTF-8; a locale that names a real 8-bit code set is respected.
-bool chooseCharacterLocale() {
-  const char* chosen = std::setlocale(LC_CTYPE, "");
-  bool plainAscii = codesetIs({"ANSI_X3.4-1968", "ASCII", "US-ASCII"});
-  if (chosen == nullptr || plainAscii) std::setlocale(LC_CTYPE, "C.UTF-8");
-  return codesetIs({"UTF-8", "utf8"});
 }
 
 }  // namespace

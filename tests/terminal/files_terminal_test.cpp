@@ -1,5 +1,5 @@
-// Files through the real program: SAVE, QUIT and LOAD again with a label outside ASCII, PRINT to
-// a file, the emergency copy after a signal and a hang-up, and the command line.
+// Files through the real program: SAVE, QUIT and start again on a name and a label outside ASCII,
+// PRINT to a file, the emergency copy after a signal and a hang-up, and the command line.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -80,7 +80,8 @@ class FilesOnTheTerminal : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(FilesOnTheTerminal, SaveQuitStartAgainAndLoadALabelWithAnAccent) {
+// The accent goes into the file as CP437, and into the file's name in the locale's UTF-8.
+TEST_F(FilesOnTheTerminal, SaveQuitAndStartAgainOnANameAndALabelWithAnAccent) {
   {
     TmuxSession session(inFolder());
     enterGrid(session);
@@ -89,28 +90,25 @@ TEST_F(FilesOnTheTerminal, SaveQuitStartAgainAndLoadALabelWithAnAccent) {
     expectText(session, 1, 1, "A01=caf\xC3\xA9");
     session.type("/S");
     expectText(session, 1, 1, "Default = SAVED   Enter filespec");
-    session.type("book");
+    session.type("caf\xC3\xA9");
     session.keys({"Enter"});
     expectText(session, 1, 1, "Insert disk in specified or default drive; press any key:");
     session.keys({"Space"});
     expectText(session, 1, 1, "A01=caf\xC3\xA9");
     session.type("/Q");
   }
-  ASSERT_TRUE(waitForFile(folder_ / "book.QX"));
-  std::string saved = contentsOf(folder_ / "book.QX");
+  ASSERT_TRUE(waitForFile(folder_ / "caf\xC3\xA9.QX"));
+  std::string saved = contentsOf(folder_ / "caf\xC3\xA9.QX");
   EXPECT_NE(saved.find("\"!\",\"caf\x82\",0\r\n"), std::string::npos)
       << "the label is stored as CP437 byte 130";
 
-  TmuxSession again(inFolder());
-  enterGrid(again);
-  again.type("/L");
-  expectText(again, 1, 1, "Default = SAVED   Enter filespec");
-  again.type("book");
-  again.keys({"Enter"});
-  expectText(again, 1, 1, "Insert disk");
-  again.keys({"Enter"});
+  TmuxSession again(inFolder("caf\xC3\xA9"));
+  expectText(again, 20, 25, "Press SPACE to continue...");
+  again.keys({"Space"});
   Screen loaded = expectText(again, 1, 1, "A01=caf\xC3\xA9");
   EXPECT_EQ(loaded.text(3, 4, 4), "caf\xC3\xA9");
+  again.type("/L");
+  expectText(again, 1, 1, "Default = caf\xC3\xA9.QX   Enter filespec");
 }
 
 TEST_F(FilesOnTheTerminal, PrintToAFile) {
@@ -248,6 +246,10 @@ TEST_F(FilesOnTheTerminal, PrintHelpVersionAndUsageFromTheCommandLine) {
   Finished unknown = runProgram(folder_, "--bogus");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("usage: tabulon"), std::string::npos);
+  Finished euro = runProgram(folder_, "\xE2\x82\xAC.QX");  // the euro sign has no CP437 form
+  EXPECT_EQ(euro.status, 2);
+  EXPECT_NE(euro.err.find("\xE2\x82\xAC.QX holds a character outside"), std::string::npos)
+      << euro.err;
 }
 
 }  // namespace

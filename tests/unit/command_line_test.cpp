@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace tabulon {
 namespace {
 
@@ -55,6 +57,19 @@ TEST(CommandLineParsing, MistakesAreUsageErrors) {
     EXPECT_EQ(line.action, Action::USAGE_ERROR) << ::testing::PrintToString(arguments);
     EXPECT_FALSE(line.problem.empty());
   }
+}
+
+TEST(CommandLineParsing, FileNamesComeInFromTheLocaleAsCp437) {
+  std::string earlier = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  EXPECT_EQ(parseCommandLine({"caf\u00E9"}).file, "caf\x82");
+  EXPECT_EQ(parseCommandLine({"--print", "\u00C9t\u00E9.QX"}).file, "\x90t\x82.QX");
+  for (const char* name : {"\u20AC.QX", "caf\xE9"}) {  // no CP437 form; Latin-1 bytes are no UTF-8
+    CommandLine line = parseCommandLine({name});
+    EXPECT_EQ(line.action, Action::USAGE_ERROR) << name;
+    EXPECT_NE(line.problem.find(name), std::string::npos) << line.problem;
+  }
+  std::setlocale(LC_CTYPE, earlier.c_str());
 }
 
 }  // namespace
