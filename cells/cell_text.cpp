@@ -23,10 +23,9 @@ std::string valueAsLabelText(float value) {
 
 }  // namespace
 
-// The denominator a fraction code starts from; every code without a meaning of its own is
-// shown in thirty-seconds.
-int startingDenominator(char code) {
-  switch (code) {
+int startingDenominator(Code code) {
+  if (code.empty()) return 32;
+  switch (code.character()) {
     case 'H':
       return 2;
     case 'F':
@@ -44,7 +43,7 @@ int startingDenominator(char code) {
 std::string cellNumberText(int column, int row) {
   if (!inGrid(column, row)) return std::string(CELL_WIDTH, ' ');
   const Cell& cell = cellAt(column, row);
-  char code = cell.format;
+  Code code = cell.format;
   // A "G" cell follows the global code all the way: a stamp or bar global code shows the stamp
   // or the bar. With the label code it shows its value's number text in 8 characters, the text
   // FORMAT would give it, without faulting and without changing the cell.
@@ -52,11 +51,12 @@ std::string cellNumberText(int column, int row) {
     code = globalFormat;
     if (code == LABEL_FORMAT) return valueAsLabelText(cell.value);
   }
-  if (code == 'D' || code == '@') return stampText(code);
+  if (code == 'D' || code == '@') return stampText(code.character());
   if (code == 'B') return barText(column, row);
   if (code == 'I') return fieldText(cell.value, 8, 0);
-  if (code >= '0' && code <= '7') {
-    int decimals = code - '0';
+  // The empty global code is, like NUL, a code without a meaning of its own.
+  if (!code.empty() && code.character() >= '0' && code.character() <= '7') {
+    int decimals = code.character() - '0';
     return fieldText(cell.value, decimals == 0 ? 7 : 7 - decimals, decimals);
   }
   return fractionText(cell.value, startingDenominator(code));

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char BAR_FORMAT = 'B';
 
-bool isStampCode(char code) {
+bool isStampCode(Code code) {
   return code == '@' || code == 'D';
 }
 
@@ -47,11 +47,11 @@ std::string labelTextOf(float value) {
 
 void applyFormat(Cell& cell, char code) {
   if (cell.isLabel()) cell.text.clear();
-  const char previous = cell.format;
+  const Code previous = cell.format;
   cell.format = code;
   if (code == LABEL_FORMAT) cell.text = labelTextOf(cell.value);
   if (code == LABEL_FORMAT || isStampCode(code)) cell.value = 0.0f;
-  if (isStampCode(previous)) cell.text = stampText(previous);
+  if (isStampCode(previous)) cell.text = stampText(previous.character());
 }
 
 void formatCommand() {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/code.h"
+
 namespace tabulon {
 
 constexpr int FIELD_WIDTH = 8;
@@ -21,9 +23,9 @@ size_t writeNumberText(float x, char* out);
 // A fixed field of 8 characters with `positions` integer places and `decimals` decimals, or the
 // overflow text.
 std::string fieldText(float x, int positions, int decimals);
-// The denominator a fraction code starts from; every code without a meaning of its own is
-// shown in thirty-seconds.
-int startingDenominator(char code);
+// The denominator a fraction code starts from; every code without a meaning of its own (NUL and
+// the empty code among them) is shown in thirty-seconds.
+int startingDenominator(Code code);
 // A fraction starting at `denominator` (a power of two, 2 to 32); faults 6 past FRACTION_LIMIT.
 std::string fractionText(float x, int denominator);
 // The time ("@", hh:mm:ss) or the date ("D", mm-dd-yy) read from the clock now.

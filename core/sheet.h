@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/code.h"
+
 namespace tabulon {
 
 constexpr int16_t GRID_COLS = 26;  // column capacity
@@ -15,17 +17,18 @@ constexpr int16_t VIEW_ROWS = 22;  // most rows the window shows
 constexpr int16_t CELL_WIDTH = 9;  // screen columns of one cell
 constexpr int LABEL_PIECE = 9;     // characters of a label held by one cell
 
-// Format codes with a meaning of their own; the number codes are listed with the cell texts.
-constexpr char BLANK_FORMAT = '\0';
+// Format codes with a meaning of their own; the number codes are listed with the cell texts. A
+// cell is blank exactly when its code is empty: the code NUL is a number code like any other.
+constexpr Code BLANK_FORMAT{};
 constexpr char LABEL_FORMAT = '!';
 constexpr char GENERAL_FORMAT = 'G';
 
 struct Cell {
   float value = 0.0f;
   std::string text;            // a label piece, or an equation; empty for a plain number
-  char format = BLANK_FORMAT;  // one code, or BLANK_FORMAT for a blank cell
+  Code format = BLANK_FORMAT;  // one code, or empty for a blank cell
 
-  bool isBlank() const { return format == BLANK_FORMAT; }
+  bool isBlank() const { return format.empty(); }
   bool isLabel() const { return format == LABEL_FORMAT; }
   bool isEquation() const { return !isBlank() && !isLabel() && !text.empty(); }
   bool isNumber() const { return !isBlank() && !isLabel() && text.empty(); }
@@ -49,11 +52,11 @@ inline int16_t winTop = 0;
 inline int16_t cursorScreenRow = 0;  // 0 until the first highlight is painted
 inline int16_t cursorScreenCol = 0;
 
-inline char titleMode = ' ';  // ' ' none, 'R' title row, 'C' title column
+inline Code titleMode = ' ';  // ' ' none, 'R' title row, 'C' title column; any other: none
 inline bool titlesPending = false;
 inline char jumpDir = '\0';  // '\0' never set, ' ' stay, 'C' down the column, 'R' along the row
 
-inline char globalFormat = '2';
+inline Code globalFormat = '2';
 inline std::string boldMode = "ON";
 inline std::string defaultFile = "SAVED";
 inline int16_t printerWidth = 80;

@@ -35,9 +35,15 @@ void appendTextItem(std::string& out, std::string_view text) {
 // The line of a blank cell as the commands make it: no code, no text, the value 0.
 constexpr std::string_view BLANK_CELL_LINE = "\"\",\"\",0\r\n";
 
-// A format or mode code as a text item; the code '\0' is the empty text.
-void appendCodeItem(std::string& out, char code) {
-  appendTextItem(out, code == '\0' ? std::string_view() : std::string_view(&code, 1));
+// A format or mode code as a text item: the empty code is the empty text, any other code the
+// text of its one character (NUL included).
+void appendCodeItem(std::string& out, Code code) {
+  if (code.empty()) {
+    appendTextItem(out, {});
+    return;
+  }
+  const char character = code.character();
+  appendTextItem(out, std::string_view(&character, 1));
 }
 
 // The number text without its leading blank.
@@ -59,10 +65,10 @@ class ItemReader {
     return item;
   }
 
-  // The first character of a text item, or '\0' for an empty one.
-  char code() {
+  // The first character of a text item, or the empty code for an empty one.
+  Code code() {
     readText(scratch_);
-    return scratch_.empty() ? '\0' : scratch_[0];
+    return scratch_.empty() ? Code() : Code(scratch_[0]);
   }
 
   // A text item into `item`, which it replaces.
@@ -345,7 +351,7 @@ void settleLoadedSheet() {
   curCol = 1;
   winTop = 0;
   winLeft = 0;
-  if (titleMode == '\0') titleMode = ' ';
+  if (titleMode.empty()) titleMode = ' ';
 }
 
 std::optional<unsigned char> BytesInput::readByte() {

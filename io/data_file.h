@@ -10,7 +10,9 @@
 namespace tabulon {
 
 constexpr std::string_view DATA_EXT = ".QX";
-constexpr size_t MAX_ITEM = 255;  // characters an item holds when read
+// Characters an item holds when read: far more than the longest text the program makes (a
+// TOTAL or AVERAGE over the whole grid has 5,205), so that LOAD keeps whatever SAVE wrote.
+constexpr size_t MAX_ITEM = 65535;
 
 // A text item between double quotes. An inner double quote is written twice, so that it reads
 // back exactly; any other text is written exactly as held.

@@ -240,7 +240,7 @@ bool cellText(float x, float left, char code, std::string& text) {
   try {
     text = cellNumberText(2, 1);
   } catch (const RunFault& fault) {
-    char effective = code == GENERAL_FORMAT ? globalFormat : code;
+    char effective = code == GENERAL_FORMAT ? globalFormat.character() : code;
     bool bar = effective == 'B';
     bool fraction = !bar && effective != 'D' && effective != '@' && effective != 'I' &&
                     !(effective >= '0' && effective <= '7') && effective != LABEL_FORMAT;

@@ -7,6 +7,7 @@
 #include "core/platform.h"
 #include "core/sheet.h"
 #include "io/error_trap.h"
+#include "tests/support/code_printer.h"
 #include "tests/support/scenario.h"
 
 namespace tabulon {
@@ -63,10 +64,13 @@ TEST(EquationCommand, StoresTheNormalisedEquationAndShowsItsValueAtOnce) {
 
 TEST(EquationCommand, SetsTheGeneralFormatOnlyOnBlankAndLabelCells) {
   struct Case {
-    char formatBefore;
-    char formatAfter;
-  } cases[] = {
-      {BLANK_FORMAT, GENERAL_FORMAT}, {LABEL_FORMAT, GENERAL_FORMAT}, {'2', '2'}, {'$', '$'}};
+    Code formatBefore;
+    Code formatAfter;
+  } cases[] = {{BLANK_FORMAT, GENERAL_FORMAT},
+               {LABEL_FORMAT, GENERAL_FORMAT},
+               {'2', '2'},
+               {'$', '$'},
+               {'\0', '\0'}};  // NUL is a number code, not a blank
   for (const Case& c : cases) {
     Scenario s;
     s.runOnSheet("");

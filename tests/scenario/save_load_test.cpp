@@ -10,6 +10,8 @@
 #include "core/faults.h"
 #include "core/sheet.h"
 #include "io/kept_sheet.h"
+#include "tests/support/cell_setup.h"
+#include "tests/support/code_printer.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scenario.h"
 
@@ -168,6 +170,37 @@ TEST(Load, AShortFileIsFaultSixtyTwoAndKeepsWhatWasRead) {
   EXPECT_EQ(boldMode, "OFF");
   EXPECT_EQ(cellAt(1, 1).value, 4.0f);
   EXPECT_EQ(curRow, 3);  // not reset
+}
+
+TEST(Load, KeepsTheLongestGeneratedEquationsWhole) {
+  Scenario s;
+  s.runOnSheet("");
+  for (int row = 1; row <= GRID_ROWS; ++row) {
+    for (int column = 1; column <= GRID_COLS; ++column) putNumber(column, row, column + row);
+  }
+  // The whole grid in A01 (itself and Z01 included), the mean of 100 cells in Z01.
+  s.continueWith("/Ta1{Enter}z50{Enter}.z1{Enter}/Aa11{Enter}j20{Enter}");
+  const Cell total = cellAt(1, 1);
+  const Cell average = cellAt(26, 1);
+  ASSERT_EQ(total.text.size(), 5199u);
+  ASSERT_EQ(average.text.size(), 4 * 100 - 1 + 5u);
+  EXPECT_EQ(average.value, 21.0f);  // (c + r) over columns 1-10 and rows 11-20
+
+  s.continueWith("/Sgrid{Enter}{Enter}/C");
+  const float totalComputed = cellAt(1, 1).value;
+  const float averageComputed = cellAt(26, 1).value;
+  s.continueWith("/N ");
+  ASSERT_TRUE(cellAt(1, 1).isBlank());
+  s.continueWith("/Lgrid{Enter}{Enter}");
+  for (const auto& [loaded, made] : {std::pair{cellAt(1, 1), total}, {cellAt(26, 1), average}}) {
+    EXPECT_EQ(loaded.text, made.text);
+    EXPECT_EQ(loaded.value, made.value);
+    EXPECT_EQ(loaded.format, made.format);
+  }
+  s.continueWith("/C");
+  EXPECT_EQ(cellAt(1, 1).value, totalComputed);
+  EXPECT_EQ(cellAt(26, 1).value, averageComputed);
+  EXPECT_EQ(cellAt(26, 1).value, 21.0f);
 }
 
 // A folder in $HOME for the emergency copy, removed afterwards.

@@ -10,6 +10,7 @@
 
 #include "core/faults.h"
 #include "core/sheet.h"
+#include "tests/support/code_printer.h"
 #include "tests/support/fake_platform.h"
 
 namespace tabulon {
@@ -45,7 +46,7 @@ const std::string EXAMPLE =
     "\"G\",\"B01*2\",25\r\n"
     "\"I\",\"\",.1000000014901161\r\n";
 
-void expectCell(int column, int row, char format, const std::string& text, float value) {
+void expectCell(int column, int row, Code format, const std::string& text, float value) {
   const Cell& cell = cellAt(column, row);
   EXPECT_EQ(cell.format, format) << column << "," << row;
   EXPECT_EQ(cell.text, text) << column << "," << row;
@@ -241,22 +242,32 @@ TEST_F(DataFileTest, LargerSizesAreCutAndTheRestOfTheFileIgnored) {
 }
 
 TEST_F(DataFileTest, ItemsPastTheLimitAreCutAndLaterItemsStayInStep) {
-  std::string longText(300, 'x');
-  std::string bytes =
-      "1,2,\"2\",\" \",\"ON\"\r\n\"!\",\"" + longText + "\",0\r\n!," + longText + ",0\r\n";
-  // The second cell's text is unquoted; both are cut to their first 255 characters.
-  bytes.replace(bytes.find("!," + longText), 2, "\"!\",");
-  EXPECT_EQ(faultOfLoading(bytes), 0);
-  expectCell(1, 1, '!', std::string(MAX_ITEM, 'x'), 0.0f);
-  expectCell(2, 1, '!', std::string(MAX_ITEM, 'x'), 0.0f);
+  // Quoted and unquoted, an item keeps MAX_ITEM characters; the rest up to its end is dropped
+  // and the value after it is still read as the value.
+  for (size_t length : {MAX_ITEM - 1, MAX_ITEM, MAX_ITEM + 1, MAX_ITEM + 20000}) {
+    std::string text(length, 'x');
+    text.front() = 'a';
+    std::string bytes =
+        "1,2,\"2\",\" \",\"ON\"\r\n\"!\",\"" + text + "\",3\r\n\"!\"," + text + ",4\r\n";
+    resetSheetState();
+    EXPECT_EQ(faultOfLoading(bytes), 0) << length;
+    std::string kept = text.substr(0, MAX_ITEM);
+    expectCell(1, 1, '!', kept, 3.0f);
+    expectCell(2, 1, '!', kept, 4.0f);
+  }
 
   // A value item is cut the same way: leading zeros past the limit leave only zeros.
-  std::string longValue = std::string(298, '0') + "1.5";
+  std::string longValue = std::string(MAX_ITEM + 43, '0') + "1.5";
   EXPECT_EQ(faultOfLoading("1,2,\"2\",\" \",\"ON\"\r\n\"G\",\"\"," + longValue +
                            "\r\n\"G\",\"\",2.5\r\n"),
             0);
   expectCell(1, 1, 'G', "", 0.0f);
   expectCell(2, 1, 'G', "", 2.5f);
+  // Within the limit the same digits are the number.
+  EXPECT_EQ(faultOfLoading("1,1,\"2\",\" \",\"ON\"\r\n\"G\",\"\"," +
+                           std::string(MAX_ITEM - 3, '0') + "1.5\r\n"),
+            0);
+  expectCell(1, 1, 'G', "", 1.5f);
 }
 
 TEST_F(DataFileTest, CellsOutsideTheLoadedSizeKeepTheirContents) {
