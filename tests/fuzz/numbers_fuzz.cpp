@@ -307,7 +307,8 @@ void checkCodes(float x, float left) {
       if (globalFormat == LABEL_FORMAT) {
         std::string label = numberText(x).substr(0, FIELD_WIDTH);
         same = std::string(FIELD_WIDTH - label.size(), ' ') + label;
-      } else if (globalFormat == GENERAL_FORMAT || !cellText(x, left, globalFormat, same)) {
+      } else if (globalFormat == GENERAL_FORMAT ||
+                 !cellText(x, left, globalFormat.character(), same)) {
         continue;
       }
       if (text != same) fail("general code differs from the global code", x, text);
