@@ -1,6 +1,8 @@
 // Host files for the data file and printing to a file; errors become fault numbers.
 #include "host/files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -180,6 +182,11 @@ std::unique_ptr<InputFile> openHostFile(const std::string& path) {
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {
     raiseFault(faultCodes::ACCESS_DENIED, faultLines::FILE_OPEN_READ);
+  }
+  // The emergency copy of a sheet read from a file is as private as the file.
+  struct stat status {};
+  if (::fstat(::fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode)) {
+    noteSheetFileMode(status.st_mode);
   }
   return std::make_unique<HostInputFile>(std::move(file));
 }

@@ -1,14 +1,23 @@
-// The safe replacement of a file: a temporary file in the same folder, fsync, then rename.
+// The safe replacement of a file: a private temporary file in the same folder, fsync, the final
+// mode and owner, then rename; in place, with the old bytes kept to put back, where no new file
+// can take the old one's place; and the removal of temporary files that ended processes left.
 #include "host/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
-#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string_view>
 
 #include "core/faults.h"
 #include "host/files.h"
@@ -18,8 +27,14 @@ namespace tabulon {
 namespace {
 
 constexpr size_t BUFFER_LIMIT = 1 << 16;
+constexpr int MAX_LINK_DEPTH = 40;  // as the system's own limit on a chain of links
+constexpr std::string_view TEMPORARY_MARK = ".tabulon-";
+constexpr mode_t PRIVATE_MODE = 0600;
+
+std::optional<mode_t> sheetFileMode;
 
 [[noreturn]] void raiseErrno(int error, int16_t line) {
+  if (error == EEXIST) raiseFault(faultCodes::FILE_EXISTS, line);
   raiseFault(faultCodeForErrno(error, false), line);
 }
 
@@ -35,53 +50,207 @@ std::string baseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Writes all of `bytes` to `fd`; false with errno set when it cannot.
-bool writeAll(int fd, std::string_view bytes) {
+// Writes all of `bytes` to `fd` from `offset`; false with errno set when it cannot.
+bool writeAllAt(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (written == 0) errno = ENOSPC;
       return false;
     }
     bytes.remove_prefix(static_cast<size_t>(written));
+    offset += written;
   }
   return true;
 }
 
-// The bytes go to `fd`; at close they are synced, and a temporary file is moved to its name.
-class SafeFile : public OutputFile {
+// The whole contents of the open file `fd`; nullopt with errno set when it cannot be read.
+std::optional<std::string> readWhole(int fd) {
+  std::string bytes;
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+// The rename or the new size reaches the disk with the folder; a failure here loses nothing.
+void syncFolder(const std::string& target) {
+  int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  ::fsync(folder);
+  ::close(folder);
+}
+
+// The name a chain of symbolic links from `path` ends at: the first name that is no link, or
+// the target of the last link when it dangles. False with errno set when it cannot be followed.
+bool resolveLinks(std::string path, std::string& resolved) {
+  for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) {
+      if (errno != ENOENT) return false;
+      resolved = path;
+      return true;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      resolved = path;
+      return true;
+    }
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return false;
+    target.resize(static_cast<size_t>(length));
+    path = !target.empty() && target[0] == '/' ? target : folderOf(path) + "/" + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+mode_t currentUmask() {
+  mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
+// A number no other user can predict, for the name of a temporary file.
+unsigned long long unguessableNumber() {
+  unsigned long long number = 0;
+  if (::getrandom(&number, sizeof number, GRND_NONBLOCK) == sizeof number) return number;
+  // Only before the system's random pool is ready; O_EXCL still keeps the file ours.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<unsigned long long>(now.tv_nsec) * 2654435761ULL ^
+         static_cast<unsigned long long>(now.tv_sec);
+}
+
+// The process id in a temporary file's name ".NAME.tabulon-PID-N"; 0 when the name is none.
+pid_t temporaryOwner(std::string_view name) {
+  size_t mark = name.rfind(TEMPORARY_MARK);
+  if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2) return 0;
+  std::string_view rest = name.substr(mark + TEMPORARY_MARK.size());
+  size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash + 1 == rest.size()) return 0;
+  pid_t pid = 0;
+  auto [pidEnd, pidError] = std::from_chars(rest.data(), rest.data() + dash, pid);
+  if (pidError != std::errc() || pidEnd != rest.data() + dash || pid <= 0) return 0;
+  unsigned long long number = 0;
+  auto [end, error] = std::from_chars(rest.data() + dash + 1, rest.data() + rest.size(), number);
+  if (error != std::errc() || end != rest.data() + rest.size()) return 0;
+  return pid;
+}
+
+// Removes from `folder` the temporary files of processes that no longer exist. A file of a live
+// process (or one that may be: kill answers anything but "no such process"), a link, anything
+// but a regular file, and another user's file unless running as root, stay.
+void removeStaleTemporaries(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  int folderFd = ::dirfd(listing);
+  const uid_t self = ::geteuid();
+  while (const dirent* entry = ::readdir(listing)) {
+    pid_t owner = temporaryOwner(entry->d_name);
+    if (owner == 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat status {};
+    if (::fstatat(folderFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(status.st_mode) || (self != 0 && status.st_uid != self)) continue;
+    ::unlinkat(folderFd, entry->d_name, 0);
+  }
+  ::closedir(listing);
+}
+
+// A new private file beside `target`, ".NAME.tabulon-PID-N" with N unguessable; -1 with errno
+// set on failure. O_EXCL and O_NOFOLLOW make sure it is a new file and no link another user
+// planted.
+int createTemporary(const std::string& target, std::string& name) {
+  std::string stem = folderOf(target) + "/." + baseOf(target) + std::string(TEMPORARY_MARK) +
+                     std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = stem + std::to_string(unguessableNumber());
+    int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, PRIVATE_MODE);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// What a finished file is given before it takes the name.
+struct FinalAttributes {
+  mode_t mode = PRIVATE_MODE;
+  bool keepOwner = false;  // the old file's owner and group below
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+// The bytes go to a new file; at close it gets its mode and owner, is synced and is moved to its
+// name. Dropped unclosed, or on any fault, the new file is removed and the name stays as it was.
+class ReplacingFile : public OutputFile {
  public:
-  SafeFile(int fd, std::string temporary, std::string target, bool mayReplace)
+  ReplacingFile(int fd, std::string temporary, std::string target, bool mayReplace,
+                FinalAttributes final)
       : fd_(fd),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
-        mayReplace_(mayReplace) {}
-  ~SafeFile() override { abandon(); }
-  SafeFile(const SafeFile&) = delete;
-  SafeFile& operator=(const SafeFile&) = delete;
+        mayReplace_(mayReplace),
+        final_(final) {}
+  ~ReplacingFile() override { abandon(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   void write(std::string_view bytes) override {
     if (fd_ < 0) return;
     buffer_.append(bytes);
-    if (buffer_.size() >= BUFFER_LIMIT) flushBuffer(faultLines::FILE_WRITE);
+    if (buffer_.size() >= BUFFER_LIMIT) flushBuffer();
   }
 
   void close() override {
     if (fd_ < 0) return;
-    flushBuffer(faultLines::FILE_WRITE);
+    flushBuffer();
+    mode_t mode = giveFinalAttributes();
     if (::fsync(fd_) != 0) fail(errno, faultLines::FILE_CLOSE);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno, faultLines::FILE_CLOSE);
-    if (!temporary_.empty()) moveIntoPlace();
-    syncFolder();
+    moveIntoPlace();
+    syncFolder(target_);
+    if (mayReplace_) noteSheetFileMode(mode);
   }
 
  private:
-  void flushBuffer(int16_t line) {
-    if (!writeAll(fd_, buffer_)) fail(errno, line);
+  void flushBuffer() {
+    if (!writeAllAt(fd_, buffer_, written_)) fail(errno, faultLines::FILE_WRITE);
+    written_ += static_cast<off_t>(buffer_.size());
     buffer_.clear();
+  }
+
+  // The owner and group first, since changing them may clear the setuid and setgid bits; those
+  // bits are never given to a file whose owner or group could not be kept. Returns the mode.
+  mode_t giveFinalAttributes() {
+    mode_t mode = final_.mode;
+    if (final_.keepOwner) {
+      struct stat made {};
+      bool ownerKept = false, groupKept = false;
+      if (::fstat(fd_, &made) == 0) {
+        ownerKept = made.st_uid == final_.owner;
+        groupKept = made.st_gid == final_.group;
+      }
+      if (!ownerKept || !groupKept) {
+        if (::fchown(fd_, final_.owner, final_.group) == 0) {
+          ownerKept = groupKept = true;
+        } else if (!groupKept && ::fchown(fd_, static_cast<uid_t>(-1), final_.group) == 0) {
+          groupKept = true;
+        }
+      }
+      if (!ownerKept) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+      if (!groupKept) mode &= ~static_cast<mode_t>(S_ISGID);
+    }
+    // A file system that keeps no modes leaves the file private, never more open.
+    ::fchmod(fd_, mode);
+    return mode;
   }
 
   void moveIntoPlace() {
@@ -98,21 +267,11 @@ class SafeFile : public OutputFile {
     temporary_.clear();
   }
 
-  // The rename itself reaches the disk with the folder; a failure here loses nothing.
-  void syncFolder() const {
-    int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    ::fsync(folder);
-    ::close(folder);
-  }
-
   [[noreturn]] void fail(int error, int16_t line) {
     abandon();
-    if (error == EEXIST) raiseFault(faultCodes::FILE_EXISTS, line);
     raiseErrno(error, line);
   }
 
-  // Drops the temporary file; the file under the name stays as it was.
   void abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -121,69 +280,152 @@ class SafeFile : public OutputFile {
   }
 
   int fd_;
-  std::string temporary_;  // empty when writing in place, and once moved
+  std::string temporary_;  // empty once moved
   std::string target_;
   bool mayReplace_;
+  FinalAttributes final_;
   std::string buffer_;
+  off_t written_ = 0;
 };
 
-// A new file beside `target`, named so that no other file is touched; -1 with errno on failure.
-int createTemporary(const std::string& target, std::string& name) {
-  std::string stem =
-      folderOf(target) + "/." + baseOf(target) + ".tabulon-" + std::to_string(::getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = stem + std::to_string(attempt);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+// The bytes go over the file itself, which is cut to their length at close. Until then the old
+// bytes are kept: a fault, or dropping the file unclosed, writes them back. A crash in between
+// still leaves a mixture, which only the safe replacement avoids.
+class InPlaceFile : public OutputFile {
+ public:
+  InPlaceFile(int fd, std::string target, std::optional<std::string> oldBytes, mode_t mode)
+      : fd_(fd), target_(std::move(target)), oldBytes_(std::move(oldBytes)), mode_(mode) {}
+  ~InPlaceFile() override { restore(); }
+  InPlaceFile(const InPlaceFile&) = delete;
+  InPlaceFile& operator=(const InPlaceFile&) = delete;
+
+  void write(std::string_view bytes) override {
+    if (fd_ < 0) return;
+    buffer_.append(bytes);
+    if (buffer_.size() >= BUFFER_LIMIT) flushBuffer();
   }
-  return -1;
+
+  void close() override {
+    if (fd_ < 0) return;
+    flushBuffer();
+    touched_ = true;  // even an empty SAVE cuts the file
+    if (::ftruncate(fd_, written_) != 0) fail(errno, faultLines::FILE_CLOSE);
+    if (::fsync(fd_) != 0) fail(errno, faultLines::FILE_CLOSE);
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) raiseErrno(errno, faultLines::FILE_CLOSE);
+    syncFolder(target_);
+    noteSheetFileMode(mode_);
+  }
+
+ private:
+  void flushBuffer() {
+    if (buffer_.empty()) return;
+    touched_ = true;
+    if (!writeAllAt(fd_, buffer_, written_)) fail(errno, faultLines::FILE_WRITE);
+    written_ += static_cast<off_t>(buffer_.size());
+    buffer_.clear();
+  }
+
+  [[noreturn]] void fail(int error, int16_t line) {
+    restore();
+    raiseErrno(error, line);
+  }
+
+  // Puts the old bytes back over whatever was written, as far as the device lets it.
+  void restore() {
+    if (fd_ < 0) return;
+    if (touched_ && oldBytes_ && writeAllAt(fd_, *oldBytes_, 0)) {
+      ::ftruncate(fd_, static_cast<off_t>(oldBytes_->size()));
+      ::fsync(fd_);
+    }
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_;
+  std::string target_;
+  std::optional<std::string> oldBytes_;  // none when the file may be written but not read
+  mode_t mode_;
+  std::string buffer_;
+  off_t written_ = 0;
+  bool touched_ = false;
+};
+
+// In place over the open file `fd`, its old bytes read first when it may be read.
+std::unique_ptr<OutputFile> writeInPlace(int fd, const std::string& target, bool readable,
+                                         mode_t mode) {
+  std::optional<std::string> oldBytes;
+  if (readable) {
+    oldBytes = readWhole(fd);
+    if (!oldBytes) {
+      int error = errno;
+      ::close(fd);
+      raiseErrno(error, faultLines::FILE_OPEN_WRITE);
+    }
+  }
+  return std::make_unique<InPlaceFile>(fd, target, std::move(oldBytes), mode);
+}
+
+// A new name: a new file, moved into place at close.
+std::unique_ptr<OutputFile> createNew(const std::string& target, bool mayReplace) {
+  FinalAttributes final;
+  final.mode = mayReplace ? 0666 & ~currentUmask() : sheetFileMode.value_or(PRIVATE_MODE);
+  std::string temporary;
+  int fd = createTemporary(target, temporary);
+  if (fd < 0) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
+  return std::make_unique<ReplacingFile>(fd, temporary, target, mayReplace, final);
 }
 
 }  // namespace
 
+void noteSheetFileMode(mode_t mode) {
+  sheetFileMode = mode & 0777;
+}
+
 std::unique_ptr<OutputFile> createFileSafely(
     const std::string& path, bool mayReplace,
     std::unique_ptr<OutputFile> (*inPlace)(const std::string& path)) {
+  // A link keeps pointing at the file: the file it names is the one replaced. The copy, which
+  // never replaces, takes a link as a name that is taken.
   std::string target = path;
-  struct stat existing {};
-  bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (!exists && errno != ENOENT) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
-  if (exists && !mayReplace) raiseFault(faultCodes::FILE_EXISTS, faultLines::FILE_OPEN_WRITE);
-  // Devices, FIFOs and folders are never renamed over; a folder is refused by the open.
-  if (exists && !S_ISREG(existing.st_mode)) return inPlace(path);
+  if (mayReplace && !resolveLinks(path, target)) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
+  removeStaleTemporaries(folderOf(target));
 
-  int existingFd = -1;
-  if (exists) {
-    // A link keeps pointing at the file: the file it names is the one replaced.
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) target = resolved;
-    // A file that may not be written is refused before anything is made, whatever the folder
-    // allows; opening it without truncation changes nothing.
-    existingFd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (existingFd < 0) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
+  struct stat existing {};
+  if (::lstat(target.c_str(), &existing) != 0) {
+    if (errno != ENOENT) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
+    return createNew(target, mayReplace);
   }
+  if (!mayReplace) raiseFault(faultCodes::FILE_EXISTS, faultLines::FILE_OPEN_WRITE);
+  // Devices, FIFOs and folders are never renamed over; a folder is refused by the open.
+  if (!S_ISREG(existing.st_mode)) return inPlace(target);
+
+  // A file that may not be written is refused before anything is made, whatever the folder
+  // allows; opening it changes nothing.
+  bool readable = true;
+  int existingFd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (existingFd < 0 && errno == EACCES) {
+    readable = false;
+    existingFd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (existingFd < 0) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
+  const mode_t mode = existing.st_mode & 07777;
+  // A second name of the file would keep the old bytes if a new file took this one.
+  if (existing.st_nlink > 1) return writeInPlace(existingFd, target, readable, mode);
 
   std::string temporary;
   int fd = createTemporary(target, temporary);
   if (fd < 0) {
     int error = errno;
-    if (existingFd >= 0 && (error == EACCES || error == EPERM)) {
-      // The folder takes no new file, but the file itself may be written: in place.
-      if (::ftruncate(existingFd, 0) != 0) {
-        error = errno;
-        ::close(existingFd);
-        raiseErrno(error, faultLines::FILE_OPEN_WRITE);
-      }
-      return std::make_unique<SafeFile>(existingFd, "", target, true);
-    }
-    if (existingFd >= 0) ::close(existingFd);
+    // The folder takes no new file, but the file itself may be written.
+    if (error == EACCES || error == EPERM) return writeInPlace(existingFd, target, readable, mode);
+    ::close(existingFd);
     raiseErrno(error, faultLines::FILE_OPEN_WRITE);
   }
-  if (existingFd >= 0) {
-    ::fchmod(fd, existing.st_mode & 07777);  // the replacement keeps the file's permissions
-    ::close(existingFd);
-  }
-  return std::make_unique<SafeFile>(fd, temporary, target, mayReplace);
+  ::close(existingFd);
+  FinalAttributes final{mode, true, existing.st_uid, existing.st_gid};
+  return std::make_unique<ReplacingFile>(fd, temporary, target, true, final);
 }
 
 }  // namespace tabulon

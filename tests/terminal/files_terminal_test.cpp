@@ -146,6 +146,9 @@ TEST_F(FilesOnTheTerminal, AKilledSessionLeavesTheSheetInRescueQx) {
   std::string err = contentsOf(folder_ / "err");
   EXPECT_NE(err.find((folder_ / "RESCUE.QX").string()), std::string::npos) << err;
   EXPECT_NE(contentsOf(folder_ / "RESCUE.QX").find("\"G\",\"\",42\r\n"), std::string::npos);
+  // A sheet that came from no file is copied privately.
+  EXPECT_EQ(fs::status(folder_ / "RESCUE.QX").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(FilesOnTheTerminal, AHangUpLeavesTheSheetInRescueQxBesideAnEarlierOne) {

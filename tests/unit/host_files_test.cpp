@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -81,6 +83,28 @@ int withPrivateMount(const fs::path& folder, const char* options,
   return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
+// Whether the user nobody (uid and gid 65534, no other groups) can open `path` with the shell
+// redirection `redirect` ("<" reads, ">>" appends); setpriv drops root's rights for the try.
+bool nobodyCanOpen(const fs::path& path, const std::string& redirect) {
+  std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c 'exec 3" +
+                        redirect + "\"$0\"' '" + path.string() + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// The id of a process that has ended and been reaped.
+pid_t endedProcess() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
 class HostFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,6 +117,19 @@ class HostFiles : public ::testing::Test {
     std::error_code ignored;
     fs::permissions(folder_, fs::perms::all, ignored);
     fs::remove_all(folder_, ignored);
+  }
+
+  // The one temporary file in the folder, while a write is in progress.
+  fs::path temporary() const {
+    fs::path found;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().filename().string().find(".tabulon-") != std::string::npos) {
+        EXPECT_TRUE(found.empty()) << "two temporary files";
+        found = entry.path();
+      }
+    }
+    EXPECT_FALSE(found.empty()) << "no temporary file";
+    return found;
   }
 
   // The names in the folder, so that a test sees any temporary file left behind.
@@ -164,9 +201,132 @@ TEST_F(HostFiles, ReplacingKeepsTheFileUntilItIsWhollyWritten) {
 TEST_F(HostFiles, ALinkStaysALinkAndItsFileIsReplaced) {
   writeFile(folder_ / "real.QX", "earlier");
   fs::create_symlink(folder_ / "real.QX", folder_ / "link.QX");
-  save(folder_ / "link.QX", "new", WriteMode::REPLACE_SAFELY);
+  fs::create_symlink("link.QX", folder_ / "chain.QX");  // relative, through a second link
+  save(folder_ / "chain.QX", "new", WriteMode::REPLACE_SAFELY);
   EXPECT_TRUE(fs::is_symlink(folder_ / "link.QX"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / "chain.QX"));
   EXPECT_EQ(contentsOf(folder_ / "real.QX"), "new");
+
+  // A dangling link is written through: its target is made.
+  fs::create_symlink("made.QX", folder_ / "dangling.QX");
+  save(folder_ / "dangling.QX", "made", WriteMode::REPLACE_SAFELY);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "dangling.QX"));
+  EXPECT_EQ(contentsOf(folder_ / "made.QX"), "made");
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"chain.QX", "dangling.QX", "link.QX", "made.QX", "real.QX"}));
+}
+
+TEST_F(HostFiles, SeveralHardLinksAreWrittenInPlaceAndKept) {
+  fs::path saved = folder_ / "SAVED.QX", second = folder_ / "second.QX";
+  writeFile(saved, "earlier and longer");
+  fs::create_hard_link(saved, second);
+  save(saved, "new", WriteMode::REPLACE_SAFELY);
+  EXPECT_EQ(fs::hard_link_count(saved), 2u);
+  EXPECT_EQ(contentsOf(second), "new");
+
+  // Dropped after part of it was written, as after a fault: the old bytes come back.
+  auto abandoned = createHostFile(saved.string(), WriteMode::REPLACE_SAFELY);
+  abandoned->write(std::string(1 << 17, 'x'));
+  EXPECT_EQ(contentsOf(second).size(), 1u << 17);  // written over the file itself
+  abandoned.reset();
+  EXPECT_EQ(contentsOf(second), "new");
+  EXPECT_EQ(names(), (std::vector<std::string>{"SAVED.QX", "second.QX"}));
+}
+
+// The temporary file is private from its creation, whatever the umask, and an existing file's
+// mode is given only to the finished file.
+TEST_F(HostFiles, AnotherUserCannotOpenTheFileWhileItIsWritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run a command as the user nobody";
+  fs::path secret = folder_ / "SECRET.QX", fresh = folder_ / "FRESH.QX";
+  writeFile(secret, "earlier");
+  fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(nobodyCanOpen(folder_ / ".", "<")) << "nobody cannot reach the test folder";
+  mode_t earlierMask = umask(0);
+  for (const fs::path& path : {secret, fresh}) {
+    auto file = createHostFile(path.string(), WriteMode::REPLACE_SAFELY);
+    file->write(std::string(1 << 17, 's'));  // more than the buffer: bytes are in the file
+    fs::path inProgress = temporary();
+    EXPECT_EQ(modeOf(inProgress), 0600u) << path;
+    EXPECT_FALSE(nobodyCanOpen(inProgress, "<")) << path;
+    EXPECT_FALSE(nobodyCanOpen(inProgress, ">>")) << path;
+    file->close();
+  }
+  umask(earlierMask);
+  EXPECT_EQ(modeOf(secret), 0600u);
+  EXPECT_FALSE(nobodyCanOpen(secret, "<"));
+  EXPECT_FALSE(nobodyCanOpen(secret, ">>"));
+  EXPECT_EQ(modeOf(fresh), 0666u);  // what umask 000 asks for a new file
+  EXPECT_EQ(names(), (std::vector<std::string>{"FRESH.QX", "SECRET.QX"}));
+}
+
+TEST_F(HostFiles, TheOwnerIsKeptOrTheSetuidBitsGo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to own files as two users";
+  // Root over nobody's setuid file: owner, group and mode stay.
+  fs::path theirs = folder_ / "theirs.QX";
+  writeFile(theirs, "earlier");
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 100), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 04755), 0);
+  save(theirs, "new", WriteMode::REPLACE_SAFELY);
+  struct stat status {};
+  ASSERT_EQ(stat(theirs.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 100u);
+  EXPECT_EQ(status.st_mode & 07777, 04755u);
+
+  // Nobody over root's setuid and setgid file, which nobody may write: the owner cannot be kept,
+  // so neither bit is.
+  fs::path roots = folder_ / "roots.QX";
+  writeFile(roots, "earlier");
+  ASSERT_EQ(chmod(roots.c_str(), 06777), 0);
+  int saved = inUnprivilegedChild(
+      [&] { return faultOf([&] { save(roots, "new", WriteMode::REPLACE_SAFELY); }); });
+  EXPECT_EQ(saved, 0);
+  ASSERT_EQ(stat(roots.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_mode & 07777, 0777u);
+  EXPECT_EQ(contentsOf(roots), "new");
+}
+
+TEST_F(HostFiles, TheCopyTakesTheModeOfTheSheetsFile) {
+  fs::path loaded = folder_ / "LOADED.QX";
+  writeFile(loaded, "sheet");
+  fs::permissions(loaded, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  readAll(loaded);
+  save(folder_ / "RESCUE.QX", "copy", WriteMode::NEW_ONLY);
+  EXPECT_EQ(modeOf(folder_ / "RESCUE.QX"), 0640u);
+
+  // After a SAVE the sheet came from the saved file.
+  fs::path saved = folder_ / "SAVED.QX";
+  writeFile(saved, "earlier");
+  ASSERT_EQ(chmod(saved.c_str(), 04600), 0);
+  save(saved, "sheet", WriteMode::REPLACE_SAFELY);
+  save(folder_ / "RESCUE1.QX", "copy", WriteMode::NEW_ONLY);
+  EXPECT_EQ(modeOf(folder_ / "RESCUE1.QX"), 0600u);  // never setuid
+}
+
+TEST_F(HostFiles, TemporaryFilesOfEndedProcessesAreRemoved) {
+  const std::string ended = std::to_string(endedProcess());
+  const std::vector<std::string> kept = {
+      ".SAVED.QX.tabulon-1-5",              // a live process
+      ".SAVED.QX.tabulon-" + ended + "-x",  // not a temporary file's name
+      ".other.tabulon-" + ended + "-9",     // a link, never followed or removed
+      "SAVED.QX",
+      "target",
+  };
+  writeFile(folder_ / ".SAVED.QX.tabulon-1-5", "live");
+  writeFile(folder_ / (".SAVED.QX.tabulon-" + ended + "-x"), "odd");
+  writeFile(folder_ / "target", "target");
+  fs::create_symlink(folder_ / "target", folder_ / (".other.tabulon-" + ended + "-9"));
+  for (WriteMode mode : {WriteMode::REPLACE_SAFELY, WriteMode::NEW_ONLY}) {
+    writeFile(folder_ / (".SAVED.QX.tabulon-" + ended + "-12345"), "stale");
+    writeFile(folder_ / (".RESCUE.QX.tabulon-" + ended + "-0"), "stale");
+    fs::remove(folder_ / "SAVED.QX");
+    save(folder_ / "SAVED.QX", "new", mode);
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names(), expected);
+  }
+  EXPECT_EQ(contentsOf(folder_ / "target"), "target");
 }
 
 TEST_F(HostFiles, AFolderThatTakesNoNewFileIsWrittenInPlace) {
@@ -205,7 +365,20 @@ TEST_F(HostFiles, NewOnlyNeverReplaces) {
   EXPECT_EQ(contentsOf(folder_ / "RESCUE.QX"), "earlier");
   save(folder_ / "RESCUE1.QX", "new", WriteMode::NEW_ONLY);
   EXPECT_EQ(contentsOf(folder_ / "RESCUE1.QX"), "new");
-  EXPECT_EQ(names(), (std::vector<std::string>{"RESCUE.QX", "RESCUE1.QX"}));
+
+  // A link is a name taken, dangling or not, and is never followed.
+  fs::create_symlink(folder_ / "elsewhere.QX", folder_ / "RESCUE2.QX");
+  EXPECT_EQ(faultOf([&] { save(folder_ / "RESCUE2.QX", "new", WriteMode::NEW_ONLY); }),
+            faultCodes::FILE_EXISTS);
+
+  // A name taken while the copy is written: the copy's temporary file goes, the name stays.
+  auto late = createHostFile((folder_ / "RESCUE3.QX").string(), WriteMode::NEW_ONLY);
+  late->write("new");
+  writeFile(folder_ / "RESCUE3.QX", "first");
+  EXPECT_EQ(faultOf([&] { late->close(); }), faultCodes::FILE_EXISTS);
+  EXPECT_EQ(contentsOf(folder_ / "RESCUE3.QX"), "first");
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"RESCUE.QX", "RESCUE1.QX", "RESCUE2.QX", "RESCUE3.QX"}));
 }
 
 TEST_F(HostFiles, AReadOnlyFileSystemIsWriteProtected) {
@@ -234,6 +407,25 @@ TEST_F(HostFiles, AFullDiskIsFaultSixtyOneAndTheEarlierFileStays) {
   });
   if (status == 254) GTEST_SKIP() << "no private mount on this machine";
   EXPECT_EQ(status, 0);
+}
+
+TEST_F(HostFiles, AFullDiskInPlacePutsTheOldBytesBack) {
+  fs::path mounted = folder_ / "small";
+  fs::create_directory(mounted);
+  int status = withPrivateMount(mounted, "size=64k", [&] {
+    std::string earlier(20000, 'e');
+    writeFile(mounted / "SAVED.QX", earlier);
+    fs::create_hard_link(mounted / "SAVED.QX", mounted / "second.QX");
+    int fault = faultOf(
+        [&] { save(mounted / "SAVED.QX", std::string(1 << 20, 'x'), WriteMode::REPLACE_SAFELY); });
+    bool kept = contentsOf(mounted / "second.QX") == earlier;
+    bool linked = fs::hard_link_count(mounted / "SAVED.QX") == 2;
+    int left = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mounted)) ++left;
+    return (fault == 61 ? 0 : 1) | (kept ? 0 : 2) | (linked ? 0 : 4) | (left == 2 ? 0 : 8);
+  });
+  if (status == 254) GTEST_SKIP() << "no private mount on this machine";
+  EXPECT_EQ(status, 0) << "1: no fault 61, 2: old bytes lost, 4: link split, 8: files left";
 }
 
 }  // namespace
