@@ -78,7 +78,7 @@ std::optional<std::string> readWhole(int fd) {
   }
 }
 
-// The rename or the new size reaches the disk with the folder; a failure here loses nothing.
+// The rename reaches the disk with the folder; a failure here loses nothing.
 void syncFolder(const std::string& target) {
   int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return;
@@ -186,13 +186,43 @@ struct FinalAttributes {
   gid_t group = 0;
 };
 
+// Bytes gathered and written in large blocks to `fd_` from the file's start; a write that fails
+// goes to fail(), which never returns.
+class BlockFile : public OutputFile {
+ public:
+  explicit BlockFile(int fd) : fd_(fd) {}
+
+  void write(std::string_view bytes) override {
+    if (fd_ < 0) return;
+    buffer_.append(bytes);
+    if (buffer_.size() >= BUFFER_LIMIT) flushBuffer();
+  }
+
+ protected:
+  void flushBuffer() {
+    if (buffer_.empty()) return;
+    touched_ = true;
+    if (!writeAllAt(fd_, buffer_, written_)) fail(errno, faultLines::FILE_WRITE);
+    written_ += static_cast<off_t>(buffer_.size());
+    buffer_.clear();
+  }
+  [[noreturn]] virtual void fail(int error, int16_t line) = 0;
+
+  int fd_;
+  off_t written_ = 0;
+  bool touched_ = false;  // some bytes may have reached the file
+
+ private:
+  std::string buffer_;
+};
+
 // The bytes go to a new file; at close it gets its mode and owner, is synced and is moved to its
 // name. Dropped unclosed, or on any fault, the new file is removed and the name stays as it was.
-class ReplacingFile : public OutputFile {
+class ReplacingFile : public BlockFile {
  public:
   ReplacingFile(int fd, std::string temporary, std::string target, bool mayReplace,
                 FinalAttributes final)
-      : fd_(fd),
+      : BlockFile(fd),
         temporary_(std::move(temporary)),
         target_(std::move(target)),
         mayReplace_(mayReplace),
@@ -200,12 +230,6 @@ class ReplacingFile : public OutputFile {
   ~ReplacingFile() override { abandon(); }
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-  void write(std::string_view bytes) override {
-    if (fd_ < 0) return;
-    buffer_.append(bytes);
-    if (buffer_.size() >= BUFFER_LIMIT) flushBuffer();
-  }
 
   void close() override {
     if (fd_ < 0) return;
@@ -221,12 +245,6 @@ class ReplacingFile : public OutputFile {
   }
 
  private:
-  void flushBuffer() {
-    if (!writeAllAt(fd_, buffer_, written_)) fail(errno, faultLines::FILE_WRITE);
-    written_ += static_cast<off_t>(buffer_.size());
-    buffer_.clear();
-  }
-
   // The owner and group first, since changing them may clear the setuid and setgid bits; those
   // bits are never given to a file whose owner or group could not be kept. Returns the mode.
   mode_t giveFinalAttributes() {
@@ -267,7 +285,7 @@ class ReplacingFile : public OutputFile {
     temporary_.clear();
   }
 
-  [[noreturn]] void fail(int error, int16_t line) {
+  [[noreturn]] void fail(int error, int16_t line) override {
     abandon();
     raiseErrno(error, line);
   }
@@ -279,31 +297,22 @@ class ReplacingFile : public OutputFile {
     temporary_.clear();
   }
 
-  int fd_;
   std::string temporary_;  // empty once moved
   std::string target_;
   bool mayReplace_;
   FinalAttributes final_;
-  std::string buffer_;
-  off_t written_ = 0;
 };
 
 // The bytes go over the file itself, which is cut to their length at close. Until then the old
 // bytes are kept: a fault, or dropping the file unclosed, writes them back. A crash in between
 // still leaves a mixture, which only the safe replacement avoids.
-class InPlaceFile : public OutputFile {
+class InPlaceFile : public BlockFile {
  public:
-  InPlaceFile(int fd, std::string target, std::optional<std::string> oldBytes, mode_t mode)
-      : fd_(fd), target_(std::move(target)), oldBytes_(std::move(oldBytes)), mode_(mode) {}
+  InPlaceFile(int fd, std::optional<std::string> oldBytes, mode_t mode)
+      : BlockFile(fd), oldBytes_(std::move(oldBytes)), mode_(mode) {}
   ~InPlaceFile() override { restore(); }
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
-
-  void write(std::string_view bytes) override {
-    if (fd_ < 0) return;
-    buffer_.append(bytes);
-    if (buffer_.size() >= BUFFER_LIMIT) flushBuffer();
-  }
 
   void close() override {
     if (fd_ < 0) return;
@@ -314,20 +323,11 @@ class InPlaceFile : public OutputFile {
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) raiseErrno(errno, faultLines::FILE_CLOSE);
-    syncFolder(target_);
     noteSheetFileMode(mode_);
   }
 
  private:
-  void flushBuffer() {
-    if (buffer_.empty()) return;
-    touched_ = true;
-    if (!writeAllAt(fd_, buffer_, written_)) fail(errno, faultLines::FILE_WRITE);
-    written_ += static_cast<off_t>(buffer_.size());
-    buffer_.clear();
-  }
-
-  [[noreturn]] void fail(int error, int16_t line) {
+  [[noreturn]] void fail(int error, int16_t line) override {
     restore();
     raiseErrno(error, line);
   }
@@ -343,18 +343,12 @@ class InPlaceFile : public OutputFile {
     fd_ = -1;
   }
 
-  int fd_;
-  std::string target_;
   std::optional<std::string> oldBytes_;  // none when the file may be written but not read
   mode_t mode_;
-  std::string buffer_;
-  off_t written_ = 0;
-  bool touched_ = false;
 };
 
 // In place over the open file `fd`, its old bytes read first when it may be read.
-std::unique_ptr<OutputFile> writeInPlace(int fd, const std::string& target, bool readable,
-                                         mode_t mode) {
+std::unique_ptr<OutputFile> writeInPlace(int fd, bool readable, mode_t mode) {
   std::optional<std::string> oldBytes;
   if (readable) {
     oldBytes = readWhole(fd);
@@ -364,7 +358,7 @@ std::unique_ptr<OutputFile> writeInPlace(int fd, const std::string& target, bool
       raiseErrno(error, faultLines::FILE_OPEN_WRITE);
     }
   }
-  return std::make_unique<InPlaceFile>(fd, target, std::move(oldBytes), mode);
+  return std::make_unique<InPlaceFile>(fd, std::move(oldBytes), mode);
 }
 
 // A new name: a new file, moved into place at close.
@@ -412,14 +406,14 @@ std::unique_ptr<OutputFile> createFileSafely(
   if (existingFd < 0) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
   const mode_t mode = existing.st_mode & 07777;
   // A second name of the file would keep the old bytes if a new file took this one.
-  if (existing.st_nlink > 1) return writeInPlace(existingFd, target, readable, mode);
+  if (existing.st_nlink > 1) return writeInPlace(existingFd, readable, mode);
 
   std::string temporary;
   int fd = createTemporary(target, temporary);
   if (fd < 0) {
     int error = errno;
     // The folder takes no new file, but the file itself may be written.
-    if (error == EACCES || error == EPERM) return writeInPlace(existingFd, target, readable, mode);
+    if (error == EACCES || error == EPERM) return writeInPlace(existingFd, readable, mode);
     ::close(existingFd);
     raiseErrno(error, faultLines::FILE_OPEN_WRITE);
   }
