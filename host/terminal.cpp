@@ -245,7 +245,7 @@ void TerminalPlatform::flushNowAndThen(std::chrono::steady_clock::time_point now
 void TerminalPlatform::followTerminalSize() {
   tooSmall_ = LINES < LEAST_ROWS || COLS < SCREEN_COLS;
   shownRows_ = std::min(LINES, SCREEN_ROWS);
-  painter_.showRows(shownRows_);
+  painter_.setTerminalSize(LINES, COLS);
   // Whatever the terminal shows now, the next update clears and paints all of it.
   if (tooSmall_) {
     writeToTerminal(painter_.handOver());

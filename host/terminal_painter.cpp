@@ -67,10 +67,12 @@ void TerminalPainter::forget() {
   markAllChanged();
 }
 
-void TerminalPainter::showRows(int rows) {
+void TerminalPainter::setTerminalSize(int rows, int columns) {
   const int lastRow = std::clamp(rows, 1, SCREEN_ROWS) - 1;
-  if (lastRow == lastRow_) return;
+  const bool cornerOnPage = rows <= SCREEN_ROWS && columns <= SCREEN_COLS;
+  if (lastRow == lastRow_ && cornerOnPage == cornerOnPage_) return;
   lastRow_ = lastRow;
+  cornerOnPage_ = cornerOnPage;
   forget();
 }
 
@@ -254,7 +256,7 @@ int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, i
     bool same = cell.character == written.character &&
                 (cell.attribute == written.attribute ||
                  (blankOnBlack(cell) && (written.attribute & 0x70) == 0));
-    bool scrolls = row == lastRow_ && next == LAST_COLUMN && strings_.bottomRightScrolls;
+    bool scrolls = unwritable(row, next);
     if (!needed || !same || scrolls) break;
     end = next;
   }
@@ -300,7 +302,7 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
     for (int column = first; column <= last; ++column) {
       ScreenCell cell = page.at(row + 1, column + 1);
       if (!unknown && looksAlike(cell, shown_[row][column])) continue;
-      if (row == lastRow_ && column == LAST_COLUMN && strings_.bottomRightScrolls) continue;
+      if (unwritable(row, column)) continue;
       moveTo(row, column);
       put(row, column, cell);
       if (strings_.ansiRepeat) column = repeatLast(page, row, column, last, unknown);
@@ -310,9 +312,7 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
   const int cursorRow = std::min(page.cursorRow() - 1, lastRow_);
   const int cursorColumn = std::min(page.cursorColumn(), SCREEN_COLS) - 1;
   ScreenCell underCursor = page.at(cursorRow + 1, cursorColumn + 1);
-  bool bottomRight = cursorRow == lastRow_ && cursorColumn == LAST_COLUMN;
-  if (!(shown_[cursorRow][cursorColumn] == underCursor) &&
-      !(bottomRight && strings_.bottomRightScrolls)) {
+  if (!(shown_[cursorRow][cursorColumn] == underCursor) && !unwritable(cursorRow, cursorColumn)) {
     moveTo(cursorRow, cursorColumn);
     setAttribute(underCursor.attribute);
     put(cursorRow, cursorColumn, underCursor);

@@ -23,9 +23,9 @@ class TerminalPainter {
   void markAllChanged();
   // The terminal may show anything now: the next paint clears it and paints every cell.
   void forget();
-  // How many rows of the page the terminal shows (24 leaves out the status line); a change
-  // repaints everything.
-  void showRows(int rows);
+  // The terminal's size: it shows that many rows of the page (24 leaves out the status line),
+  // and the page's last shown cell may be its bottom-right corner. A change repaints everything.
+  void setTerminalSize(int rows, int columns);
 
   // The bytes that bring the terminal from what it shows to `page`, cursor included.
   const std::string& paint(const ScreenBuffer& page);
@@ -48,6 +48,11 @@ class TerminalPainter {
     return blankGlyph_[cell.character] && (cell.attribute & 0x70) == 0;
   }
   bool looksAlike(ScreenCell a, ScreenCell b) const;
+  // The terminal's bottom-right corner, which cannot be written where that scrolls the screen.
+  bool unwritable(int row, int column) const {
+    return cornerOnPage_ && strings_.bottomRightScrolls && row == lastRow_ &&
+           column == SCREEN_COLS - 1;
+  }
 
   const TerminalColours* colours_ = nullptr;
   PainterStrings strings_;
@@ -62,6 +67,7 @@ class TerminalPainter {
   std::array<int, SCREEN_ROWS> changedLast_{};
   std::array<bool, SCREEN_ROWS> unknownRows_{};
   int lastRow_ = SCREEN_ROWS - 1;  // the last row the terminal shows, from 0
+  bool cornerOnPage_ = true;       // the terminal ends with the page's last shown row and column
   bool clearFirst_ = true;
   int row_ = -1, column_ = -1;  // the terminal's cursor from 0, -1 when unknown
   int attribute_ = -1;  // the attribute in force on the terminal, below 0 when none or unknown
