@@ -86,8 +86,7 @@ const Size SIZES[] = {{25, 80}, {24, 80}, {30, 100}, {25, 100}, {30, 80}};
 
 }  // namespace
 
-PainterOracle::PainterOracle(const char* type, bool utf8, int rows, int columns)
-    : type_(type), utf8_(utf8) {
+PainterOracle::PainterOracle(const char* type, bool utf8, int rows, int columns) : type_(type) {
   TerminalEntry& entry = entryFor(type);
   colours_ = &entry.colours;
   margins_.automaticMargins = tigetflag("am") > 0;

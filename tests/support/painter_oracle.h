@@ -55,7 +55,6 @@ class PainterOracle {
   void changeOnce(ChangeBytes& bytes);
 
   const char* type_;
-  bool utf8_;
   ModelMargins margins_;
   // What each page cell should show: its glyph, and the look of each attribute without the
   // video attributes the entry lacks.

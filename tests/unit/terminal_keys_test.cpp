@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 namespace tabulon {
@@ -14,11 +15,14 @@ using std::chrono::milliseconds;
 const KeyPress ESC = KeyPress::ofCharacter(keyCodes::ESCAPE);
 const KeyPress ENTER = KeyPress::ofCharacter(keyCodes::ENTER);
 const KeyPress REFUSED = KeyPress::ofScan(scanCodes::UNMAPPED);
+const KeyPress UNKNOWN = KeyPress::ofScan(scanCodes::UNKNOWN);
 
-// Bytes that arrive `at` milliseconds after the start.
+// Bytes that arrive `at` milliseconds after the start; the keys are read just before and after
+// the bytes unless `reads` is false. Arrivals without bytes are reads alone.
 struct Arrival {
   int at;
   std::string bytes;
+  bool reads = true;
 };
 
 struct DecoderCase {
@@ -39,9 +43,9 @@ std::vector<KeyPress> decode(const DecoderCase& c, milliseconds delay) {
     while (auto key = decoder.next(start + milliseconds(at))) keys.push_back(*key);
   };
   for (const Arrival& arrival : c.arrivals) {
-    readAt(arrival.at);
-    decoder.feed(arrival.bytes, start + milliseconds(arrival.at));
-    readAt(arrival.at);
+    if (arrival.reads) readAt(arrival.at);
+    if (!arrival.bytes.empty()) decoder.feed(arrival.bytes, start + milliseconds(arrival.at));
+    if (arrival.reads) readAt(arrival.at);
   }
   readAt(c.readUntil);
   return keys;
@@ -149,6 +153,163 @@ TEST(KeyDecoder, ControlCharacters) {
       {"Ctrl+C", {{0, "\x03"}}, 0, {KeyPress::ofCharacter(3)}},
       {"Tab", {{0, "\t"}}, 0, {KeyPress::ofCharacter(keyCodes::TAB)}},
   });
+}
+
+// Each row: bytes followed by Enter, and the keys before the Enter. A character with no CP437
+// code is one refused key; a byte that breaks a character refuses the bytes before it as one key
+// and starts afresh.
+TEST(KeyDecoder, Utf8BoundaryTable) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyPress> keys;
+  };
+  const KeyPress R = REFUSED;
+  auto character = [](int code) { return KeyPress::ofCharacter(static_cast<unsigned char>(code)); };
+  const Row rows[] = {
+      {"C0 never starts a character", "\xC0\x80", {R, R}},
+      {"C1 never starts a character", "\xC1\xBF", {R, R}},
+      {"overlong slash in two bytes", "\xC0\xAF", {R, R}},
+      {"overlong slash in three bytes", "\xE0\x80\xAF", {R, R, R}},
+      {"overlong slash in four bytes", "\xF0\x80\x80\xAF", {R, R, R, R}},
+      {"C2 80, the first two-byte character", "\xC2\x80", {R}},
+      {"C2 A0, no-break space", "\xC2\xA0", {character(255)}},
+      {"C2 then a byte below 80", "\xC2\x7E", {R, character('~')}},
+      {"C2 then C0", "\xC2\xC0", {R, R}},
+      {"DF BF, the last two-byte character", "\xDF\xBF", {R}},
+      {"E0 80 is overlong", "\xE0\x80\x80", {R, R, R}},
+      {"E0 9F is overlong", "\xE0\x9F\xBF", {R, R, R}},
+      {"E0 A0 80, the first three-byte character", "\xE0\xA0\x80", {R}},
+      {"E1 80 80", "\xE1\x80\x80", {R}},
+      {"EC BF BF", "\xEC\xBF\xBF", {R}},
+      {"ED 9F BF, the last below the surrogates", "\xED\x9F\xBF", {R}},
+      {"ED A0 80, the first surrogate", "\xED\xA0\x80", {R, R, R}},
+      {"ED BF BF, the last surrogate", "\xED\xBF\xBF", {R, R, R}},
+      {"EE 80 80, after the surrogates", "\xEE\x80\x80", {R}},
+      {"EF BF BF, the last three-byte character", "\xEF\xBF\xBF", {R}},
+      {"a box line to its CP437 code", "\xE2\x94\x80", {character(0xC4)}},
+      {"the full block", "\xE2\x96\x88", {character(0xDB)}},
+      {"peseta sign", "\xE2\x82\xA7", {character(0x9E)}},
+      {"a third byte that breaks the character", "\xE2\x94\x41", {R, character('A')}},
+      {"F0 80 is overlong", "\xF0\x80\x80\x80", {R, R, R, R}},
+      {"F0 8F is overlong", "\xF0\x8F\xBF\xBF", {R, R, R, R}},
+      {"F0 90 80 80, the first four-byte character", "\xF0\x90\x80\x80", {R}},
+      {"F3 BF BF BF", "\xF3\xBF\xBF\xBF", {R}},
+      {"F4 8F BF BF, the last character", "\xF4\x8F\xBF\xBF", {R}},
+      {"F4 90 is above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+      {"a fourth byte that breaks the character", "\xF0\x9F\x98\x41", {R, character('A')}},
+      {"F5 never starts a character", "\xF5\x80\x80\x80", {R, R, R, R}},
+      {"F8 never starts a character", "\xF8\x88\x80\x80\x80", {R, R, R, R, R}},
+      {"FE and FF never start a character", "\xFE\xFF", {R, R}},
+      {"a continuation byte alone", "\xBF", {R}},
+  };
+  for (const Row& row : rows) {
+    std::vector<KeyPress> keys = row.keys;
+    keys.push_back(ENTER);
+    check({{row.what, {{0, row.bytes + "\r"}}, 0, keys}});
+  }
+}
+
+// Every final byte from @ to ~ after CSI, bare and with parameters: one key, and the letter after
+// it arrives as typed. Only the cursor keys' finals are known without parameters.
+TEST(KeyDecoder, ControlSequencesWithEveryFinalByte) {
+  const std::map<char, KeyPress> known = {
+      {'A', KeyPress::ofScan(scanCodes::UP)},    {'B', KeyPress::ofScan(scanCodes::DOWN)},
+      {'C', KeyPress::ofScan(scanCodes::RIGHT)}, {'D', KeyPress::ofScan(scanCodes::LEFT)},
+      {'H', KeyPress::ofScan(scanCodes::HOME)},  {'F', KeyPress::ofScan(scanCodes::END)},
+  };
+  const KeyPress a = KeyPress::ofCharacter('a');
+  for (int final = '@'; final <= '~'; ++final) {
+    auto f = static_cast<char>(final);
+    auto found = known.find(f);
+    KeyPress bare = found != known.end() ? found->second : UNKNOWN;
+    std::string name = std::string("CSI ") + f;
+    check({{name.c_str(), {{0, std::string("\033[") + f + "a"}}, 0, {bare, a}},
+           {(name + " with parameters").c_str(),
+            {{0, std::string("\033[2;3") + f + "a"}},
+            0,
+            {UNKNOWN, a}},
+           {(name + " split").c_str(),
+            {{0, "\033[2;"}, {50, std::string("3") + f + "a"}},
+            50,
+            {UNKNOWN, a}}});
+  }
+  check({
+      {"private and intermediate bytes", {{0, "\033[?25 ha"}}, 0, {UNKNOWN, a}},
+      {"a control byte ends no sequence",
+       {{0, "\033[1\r"}},
+       0,
+       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('1'), ENTER}},
+      {"DEL ends no sequence",
+       {{0, "\033[\x7F"}},
+       0,
+       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter(keyCodes::BACKSPACE)}},
+      {"CSI held until the delay", {{0, "\033[12"}}, 99, {}},
+      {"CSI cut short by the delay",
+       {{0, "\033[12"}},
+       100,
+       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('1'), KeyPress::ofCharacter('2')}},
+  });
+}
+
+TEST(KeyDecoder, UnknownSingleShiftSequences) {
+  const KeyPress a = KeyPress::ofCharacter('a');
+  check({
+      {"SS3 e", {{0, "\033Oea"}}, 0, {UNKNOWN, a}},
+      {"SS3 Z", {{0, "\033OZa"}}, 0, {UNKNOWN, a}},
+      {"SS3 and a digit that starts no known key", {{0, "\033O7a"}}, 0, {UNKNOWN, a}},
+      {"SS3 5 and an unknown final",
+       {{0, "\033O5xa"}},
+       0,
+       {UNKNOWN, KeyPress::ofCharacter('x'), a}},
+      {"SS3 split", {{0, "\033O"}, {40, "ea"}}, 40, {UNKNOWN, a}},
+      {"SS3 alone after the delay", {{0, "\033O"}}, 100, {ESC, KeyPress::ofCharacter('O')}},
+  });
+}
+
+TEST(KeyDecoder, EscapeAndItsSequenceInSeparateReads) {
+  const KeyPress up = KeyPress::ofScan(scanCodes::UP);
+  check({
+      {"no read in between", {{0, "\033", false}, {30, "[A", false}}, 30, {up}},
+      {"a read in between", {{0, "\033"}, {50, ""}, {80, "[A"}}, 80, {up}},
+      {"a read in between, in three pieces",
+       {{0, "\033"}, {20, ""}, {40, "["}, {60, ""}, {80, "A"}},
+       80,
+       {up}},
+      {"a read at the delay decides the Esc",
+       {{0, "\033"}, {100, ""}, {100, "[A"}},
+       100,
+       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('A')}},
+      {"late, no read in between",
+       {{0, "\033", false}, {150, "[A", false}},
+       150,
+       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('A')}},
+      {"Esc, then Esc and its sequence", {{0, "\033"}, {30, "\033[A"}}, 30, {ESC, up}},
+      {"Ctrl+Right in two reads without a read between",
+       {{0, "\033[1", false}, {10, ";5C", false}},
+       10,
+       {KeyPress::ofScan(scanCodes::CTRL_RIGHT)}},
+  });
+}
+
+TEST(KeyDecoder, EscapeDelayAtItsBounds) {
+  EXPECT_EQ(escapeDelayFrom("10000"), milliseconds(10000));
+  EXPECT_EQ(escapeDelayFrom("10001"), DEFAULT_ESCAPE_DELAY);
+  EXPECT_EQ(escapeDelayFrom("1"), milliseconds(1));
+  EXPECT_EQ(escapeDelayFrom("99999999999999999999"), DEFAULT_ESCAPE_DELAY);
+
+  const KeyPress up = KeyPress::ofScan(scanCodes::UP);
+  const std::vector<KeyPress> apart = {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('A')};
+  check({{"no delay: a whole read is one key", {{0, "\033[A"}}, 0, {up}},
+         {"no delay: Esc decided at once", {{0, "\033"}}, 0, {ESC}},
+         {"no delay: a split read is apart", {{0, "\033"}, {1, "[A"}}, 1, apart}},
+        milliseconds(0));
+  check({{"1 ms: split at once is one key", {{0, "\033", false}, {0, "[A"}}, 0, {up}},
+         {"1 ms: split 1 ms apart", {{0, "\033"}, {1, "[A"}}, 1, apart}},
+        milliseconds(1));
+  check({{"longest: 9999 ms apart", {{0, "\033"}, {9999, "[A"}}, 9999, {up}},
+         {"longest: Esc after 10000 ms", {{0, "\033"}}, 10000, {ESC}}},
+        milliseconds(10000));
 }
 
 }  // namespace
