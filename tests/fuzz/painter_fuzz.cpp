@@ -10,8 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabulon;
-  static const char* const TYPES[] = {"tmux-256color", "xterm-256color", "screen", "linux",
-                                      "ansi"};
+  static const char* const TYPES[] = {"tmux-256color", "xterm-256color", "screen", "linux", "ansi"};
   if (size == 0) return 0;
   const char* type = TYPES[data[0] % 5];
   const bool utf8 = (data[0] / 5) % 2 == 0;
