@@ -3,6 +3,7 @@
 #include "core/platform.h"
 #include "core/prompt.h"
 #include "core/sheet.h"
+#include "equations/compiled_equation.h"
 #include "equations/evaluator.h"
 
 namespace tabulon {
@@ -11,8 +12,9 @@ namespace {
 
 // `cell` is the cell at (column, row), found by the caller.
 void evaluateCellAt(Cell& cell, int column, int row) {
-  // Assigned only once the whole text is evaluated: a fault leaves the old value.
-  cell.value = evaluateText(cell.text, 0.0f);
+  // Assigned only once the whole equation is evaluated: a fault leaves the old value. The compiled
+  // form gives the value evaluateText would.
+  cell.value = evaluateCompiled(compiledEquationOf(column, row, cell.text), 0.0f);
   if (!isVisible(column, row)) return;  // drawing and marking change only what is on screen
   drawCell(column, row);
   markComputed(column, row);

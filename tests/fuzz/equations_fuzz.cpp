@@ -1,6 +1,7 @@
 // Fuzz target for equation texts: normalizeEquation, then evaluateText over a sheet filled from
-// the input. Only faults 6 and 11 may come out, normalisation comes to a fixed point, and no read
-// leaves the grid (the fuzz build checks every index into it).
+// the input. Only faults 6 and 11 may come out, the compiled form of every text gives the text's
+// own outcome bit for bit, normalising a stored text again changes neither its outcome nor, from
+// the second pass on, the text, and no read leaves the grid (the fuzz build checks every index).
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -14,6 +15,7 @@
 
 #include "core/faults.h"
 #include "core/sheet.h"
+#include "equations/compiled_equation.h"
 #include "equations/evaluator.h"
 
 namespace tabulon {
@@ -85,19 +87,30 @@ Settings fillSheet(std::string_view settings) {
   std::abort();
 }
 
-// Evaluates the text: a finite value, or fault 6 or 11.
-void evaluated(std::string_view text, float start) {
-  float value = 0.0f;
+// A value's bits, or the fault's code and line in the upper half: equal outcomes compare equal.
+template <typename Evaluate>
+uint64_t outcome(std::string_view text, Evaluate&& evaluate) {
   try {
-    value = evaluateText(text, start);
+    float value = evaluate();
+    if (!std::isfinite(value)) fail("a value that is not finite", text);
+    return std::bit_cast<uint32_t>(value);
   } catch (const ArithmeticFault& fault) {
     if (fault.faultCode != faultCodes::OVERFLOW &&
         fault.faultCode != faultCodes::DIVISION_BY_ZERO) {
       fail("a fault other than 6 or 11", text);
     }
-    return;
+    return (uint64_t{static_cast<uint16_t>(fault.faultCode)} << 48) |
+           (uint64_t{static_cast<uint16_t>(fault.faultLine)} << 32);
   }
-  if (!std::isfinite(value)) fail("a value that is not finite", text);
+}
+
+// Evaluates the text as text and compiled: a finite value, or fault 6 or 11, the same both ways.
+uint64_t evaluated(std::string_view text, float start) {
+  const uint64_t fromText = outcome(text, [&] { return evaluateText(text, start); });
+  const CompiledEquation compiled = compileEquation(text);
+  const uint64_t fromSteps = outcome(text, [&] { return evaluateCompiled(compiled, start); });
+  if (fromSteps != fromText) fail("a compiled form whose outcome differs from the text's", text);
+  return fromText;
 }
 
 }  // namespace
@@ -117,11 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   evaluated(typed, settings.start);
 
   const std::string stored = normalizeEquation(typed);
-  evaluated(stored, settings.start);
+  const uint64_t storedOutcome = evaluated(stored, settings.start);
   // Normalising a stored text again can still pad: a column letter followed by a lone "0" that
   // the first pass put in front of a non-digit gets a second "0" (A+ is stored A0+, then A00+).
   // From the second pass on the text stays as it is.
   const std::string again = normalizeEquation(stored);
+  if (evaluated(again, settings.start) != storedOutcome) {
+    fail("a value that normalising the stored text again changed", stored);
+  }
   if (normalizeEquation(again) != again) fail("normalisation reached no fixed point", stored);
   return 0;
 }

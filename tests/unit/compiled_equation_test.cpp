@@ -1,0 +1,134 @@
+// Compiled equations against the text they come from: the same value bit for bit and the same
+// fault, for unusual letters and rows and for texts the reference shifts wrote; and the kept
+// form of a cell following every change of its text.
+#include "equations/compiled_equation.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+
+#include "core/faults.h"
+#include "core/sheet.h"
+#include "edit/ranges.h"
+#include "equations/evaluator.h"
+
+namespace tabulon {
+namespace {
+
+// A value's bits, or the fault's code and line in the upper half: equal outcomes compare equal.
+uint64_t outcome(auto&& evaluate) {
+  try {
+    return std::bit_cast<uint32_t>(evaluate());
+  } catch (const ArithmeticFault& fault) {
+    return (uint64_t{static_cast<uint16_t>(fault.faultCode)} << 48) |
+           (uint64_t{static_cast<uint16_t>(fault.faultLine)} << 32);
+  }
+}
+
+class CompiledEquationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetSheetState();
+    dropCompiledEquations();
+    // Distinct values everywhere, row 0 and column 0 included, so that a misplaced read shows.
+    for (int column = 0; column <= GRID_COLS; ++column) {
+      for (int row = 0; row <= GRID_ROWS; ++row) {
+        cellAt(column, row).value = static_cast<float>(column * 100 + row) / 7.0f;
+      }
+    }
+  }
+  void TearDown() override {
+    resetSheetState();
+    dropCompiledEquations();
+  }
+
+  static void expectSameAsText(const std::string& text, float start = 0.0f) {
+    const uint64_t fromText = outcome([&] { return evaluateText(text, start); });
+    const CompiledEquation compiled = compileEquation(text);
+    const uint64_t fromSteps = outcome([&] { return evaluateCompiled(compiled, start); });
+    EXPECT_EQ(fromSteps, fromText) << '"' << text << "\" from " << start;
+  }
+};
+
+TEST_F(CompiledEquationTest, EvaluatesEveryKindOfTextAsTheTextDoes) {
+  const std::string texts[] = {
+      // Letters outside A to Z, which are no references: "@", "[", "`", lower case, high codes.
+      "@05+A01", "[01*2", "`3+B02", "a01+A01", "\xC1" "01+Z50", "A01\x80+\xFF" "2",
+      // Rows 00, above 50, one-character and unusual rows.
+      "A00+B00", "A51+Z99", "A1+B1", "A 5", "A-5+1", "A.5", "A&7", "A", "5+A", "A123", "Z50",
+      // Numbers: whole, long, fractions, mixed, faulting.
+      "16777217+1", "1 1/2*A01", "A01*2 / 3", "6/3", "10/A01", std::string(40, '9'),
+      ".5/2", "1.1/2", "0 1/2-A01",
+      // Operators, groups and the levels beyond the stacks.
+      "2+3*4", "-A01", "A01*-2", "2(3)", "2*(3+4", "A01)+B01", "A01))/0", "))((5",
+      "2*(1+(1+(1+(1+(1+(1+(1+(1+(1+1)))))))))", "((((((((((1))))))))))", "A01/0",
+      "A01/(A01-A01)", "B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02",
+      "", "=%^,", std::string(300, ')') + "(((7",
+  };
+  for (const std::string& text : texts) {
+    expectSameAsText(text);
+    expectSameAsText(text, -2.5f);  // MODIFY's start from the cell's own value
+  }
+}
+
+TEST_F(CompiledEquationTest, EvaluatesTextsTheReferenceShiftsWroteAsTheTextDoes) {
+  struct Shift {
+    std::string before;
+    char lowLetter;
+    int rowFloor, colShift, rowShift;
+  };
+  const Shift shifts[] = {
+      {"Z01+A05", 'A', 1, 1, 0},     {"A05+B01", 'A', 1, -1, 0}, {"A01*2", 'A', 1, 0, -1},
+      {"A50+B49", 'A', 1, 0, 49},    {"Z01+Y02", 'A', 1, 7, 0},  {"A5+B01", 'A', 1, 0, 1},
+      {"B02+B03+B50", 'A', 3, 0, 1}, {"A12+A02", 'A', 1, 0, -24}};
+  for (const Shift& shift : shifts) {
+    Cell& cell = cellAt(3, 3);
+    cell.format = '2';
+    cell.text = shift.before;
+    shiftReferences(3, 3, shift.lowLetter, shift.rowFloor, shift.colShift, shift.rowShift);
+    ASSERT_NE(cell.text, shift.before);
+    expectSameAsText(cell.text);
+  }
+}
+
+TEST_F(CompiledEquationTest, ReferencesReadTheValueAtTheTimeOfEvaluation) {
+  const CompiledEquation compiled = compileEquation("A01+B02");
+  cellAt(1, 1).value = 2.0f;
+  cellAt(2, 2).value = 3.0f;
+  EXPECT_EQ(evaluateCompiled(compiled, 0.0f), 5.0f);
+  cellAt(2, 2).value = 0.5f;
+  EXPECT_EQ(evaluateCompiled(compiled, 0.0f), 2.5f);
+}
+
+TEST_F(CompiledEquationTest, TheKeptFormOfACellFollowsEveryChangeOfItsText) {
+  // Cells below the window, so that nothing is drawn.
+  Cell& cell = cellAt(3, 30);
+  cell.format = '2';
+  cell.text = "A01+1";
+  cellAt(1, 1).value = 4.0f;
+  cellAt(2, 1).value = 10.0f;
+  evaluateCell(3, 30);
+  EXPECT_EQ(cell.value, 5.0f);
+  cell.text[4] = '2';  // changed in place, same length and storage
+  evaluateCell(3, 30);
+  EXPECT_EQ(cell.value, 6.0f);
+  shiftReferences(3, 30, 'A', 1, 1, 0);  // now B01+2
+  evaluateCell(3, 30);
+  EXPECT_EQ(cell.value, 12.0f);
+  // A cell that takes another cell's text, as REPLICATE and DELETE move them, evaluates it.
+  cellAt(4, 40) = cell;
+  cellAt(4, 40).text = "A01*3";
+  evaluateCell(4, 40);
+  EXPECT_EQ(cellAt(4, 40).value, 12.0f);
+  // Thrown away, the forms are made again from the texts with the same results.
+  dropCompiledEquations();
+  evaluateCell(3, 30);
+  evaluateCell(4, 40);
+  EXPECT_EQ(cell.value, 12.0f);
+  EXPECT_EQ(cellAt(4, 40).value, 12.0f);
+}
+
+}  // namespace
+}  // namespace tabulon
