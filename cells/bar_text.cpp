@@ -21,8 +21,8 @@ std::string piece(const std::string& bar, size_t start) {
 
 std::string barText(int column, int row) {
   if (!inGrid(column, row)) return std::string(LABEL_PIECE, ' ');
-  float left = inGrid(column - 1, row) ? cellAt(column - 1, row).value : 0.0f;
-  float product = cellAt(column, row).value * left;
+  float left = inGrid(column - 1, row) ? readCell(column - 1, row).value : 0.0f;
+  float product = readCell(column, row).value * left;
   std::optional<int16_t> length = roundToInt16(product);
   if (!length) raiseFault(faultCodes::OVERFLOW, faultLines::BAR_LENGTH_TOO_LARGE);
   if (*length < 0) raiseFault(faultCodes::ILLEGAL_FUNCTION_CALL, faultLines::BAR_LENGTH_NEGATIVE);

@@ -42,7 +42,7 @@ int startingDenominator(Code code) {
 
 std::string cellNumberText(int column, int row) {
   if (!inGrid(column, row)) return std::string(CELL_WIDTH, ' ');
-  const Cell& cell = cellAt(column, row);
+  const Cell& cell = readCell(column, row);
   Code code = cell.format;
   // A "G" cell follows the global code all the way: a stamp or bar global code shows the stamp
   // or the bar. With the label code it shows its value's number text in 8 characters, the text
@@ -64,7 +64,7 @@ std::string cellNumberText(int column, int row) {
 
 void renderCellText(int column, int row) {
   if (!inGrid(column, row)) return;
-  const Cell& cell = cellAt(column, row);
+  const Cell& cell = readCell(column, row);
   // Blanks and short labels are padded in a buffer on the stack; a long label is written as held.
   char padded[CELL_WIDTH];
   if (cell.isBlank()) {

@@ -42,7 +42,7 @@ void showCellContents() {
   line += columnLetter(curCol);
   line += rowText(curRow);
   line += '=';
-  const Cell& cell = cellAt(curCol, curRow);
+  const Cell& cell = readCell(curCol, curRow);
   if (cell.isBlank()) {
     line += "(blank)";
   } else if (cell.isLabel()) {

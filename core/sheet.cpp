@@ -11,6 +11,12 @@ namespace tabulon {
 
 Cell& cellAt(int column, int row) {
   assert(inGrid(column, row));
+  ++cellChangeCount;
+  return sheet_storage::cells[column][row];
+}
+
+const Cell& readCell(int column, int row) {
+  assert(inGrid(column, row));
   return sheet[column][row];
 }
 
@@ -21,7 +27,8 @@ std::string rowText(int row) {
 }
 
 void resetSheetState() {
-  for (auto& column : sheet) column.fill(Cell{});
+  for (auto& column : sheet_storage::cells) column.fill(Cell{});
+  ++cellChangeCount;
   maxCol = GRID_COLS;
   maxRow = GRID_ROWS;
   visCols = VIEW_COLS;

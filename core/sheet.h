@@ -37,7 +37,16 @@ struct Cell {
 // Indexed [column][row]; index 0 of both exists but holds no user data.
 using Sheet = std::array<std::array<Cell, GRID_ROWS + 1>, GRID_COLS + 1>;
 
-inline Sheet sheet;
+namespace sheet_storage {
+inline Sheet cells;
+}  // namespace sheet_storage
+
+// The grid, read only: every change to a cell goes through cellAt, which counts it.
+inline const Sheet& sheet = sheet_storage::cells;
+
+// Counts the times a cell was handed out for changing; the kept sheet compares it with the count
+// at the last SAVE, LOAD or start, so that the sheet need not be written out to be compared.
+inline uint64_t cellChangeCount = 0;
 
 inline int16_t maxCol = GRID_COLS;
 inline int16_t maxRow = GRID_ROWS;
@@ -62,8 +71,11 @@ inline std::string defaultFile = "SAVED";
 inline int16_t printerWidth = 80;
 inline std::string printerDevice = "lpt1:";
 
-// The cell at (column, row); both must lie within the grid, which callers guarantee.
+// The cell at (column, row), to be changed; both must lie within the grid, which callers
+// guarantee. Counts a change of the sheet.
 Cell& cellAt(int column, int row);
+// The cell at (column, row), to be read; both must lie within the grid.
+const Cell& readCell(int column, int row);
 
 // True when the grid position lies within the fixed storage (0..GRID_COLS, 0..GRID_ROWS).
 constexpr bool inGrid(int column, int row) {

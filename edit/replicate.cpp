@@ -17,7 +17,7 @@ namespace {
 const Cell PAST_THE_GRID{};
 
 const Cell& sourceAt(int column, int row) {
-  return inGrid(column, row) ? cellAt(column, row) : PAST_THE_GRID;
+  return inGrid(column, row) ? readCell(column, row) : PAST_THE_GRID;
 }
 
 // The target takes the format, the text and the value of the source as they are now.

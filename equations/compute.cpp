@@ -1,4 +1,7 @@
 // Evaluating a cell's equation into its value, and COMPUTE: one row-major pass over the sheet.
+#include <bit>
+#include <cstdint>
+
 #include "core/display.h"
 #include "core/platform.h"
 #include "core/prompt.h"
@@ -11,10 +14,15 @@ namespace tabulon {
 namespace {
 
 // `cell` is the cell at (column, row), found by the caller.
-void evaluateCellAt(Cell& cell, int column, int row) {
+void evaluateCellAt(const Cell& cell, int column, int row) {
   // Assigned only once the whole equation is evaluated: a fault leaves the old value. The compiled
   // form gives the value evaluateText would.
-  cell.value = evaluateCompiled(compiledEquationOf(column, row, cell.text), 0.0f);
+  const float value = evaluateCompiled(compiledEquationOf(column, row, cell.text), 0.0f);
+  // Only a value that really changes is written, so that a pass changing nothing leaves the
+  // sheet unchanged since it was last kept.
+  if (std::bit_cast<uint32_t>(value) != std::bit_cast<uint32_t>(cell.value)) {
+    cellAt(column, row).value = value;
+  }
   if (!isVisible(column, row)) return;  // drawing and marking change only what is on screen
   drawCell(column, row);
   markComputed(column, row);
@@ -23,11 +31,11 @@ void evaluateCellAt(Cell& cell, int column, int row) {
 }  // namespace
 
 void evaluateCell(int column, int row) {
-  if (inGrid(column, row)) evaluateCellAt(cellAt(column, row), column, row);
+  if (inGrid(column, row)) evaluateCellAt(readCell(column, row), column, row);
 }
 
 void computeCell(int column, int row) {
-  if (inGrid(column, row) && cellAt(column, row).isEquation()) evaluateCell(column, row);
+  if (inGrid(column, row) && readCell(column, row).isEquation()) evaluateCell(column, row);
 }
 
 void computeCommand() {
@@ -42,7 +50,7 @@ void computeCommand() {
   for (int row = 1; row <= lastRow; ++row) {
     for (int column = 1; column <= lastCol; ++column) {
       if (inGrid(column, row)) {
-        Cell& cell = sheet[static_cast<size_t>(column)][static_cast<size_t>(row)];
+        const Cell& cell = sheet[static_cast<size_t>(column)][static_cast<size_t>(row)];
         if (cell.isEquation()) evaluateCellAt(cell, column, row);
       }
       auto key = screen.pollKey();  // other keys wait for the main loop

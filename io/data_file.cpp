@@ -302,7 +302,7 @@ std::string dataFileBytes() {
   out.append("\r\n");
   for (int row = 1; row <= maxRow && row <= GRID_ROWS; ++row) {
     for (int column = 1; column <= maxCol && column <= GRID_COLS; ++column) {
-      const Cell& cell = cellAt(column, row);
+      const Cell& cell = readCell(column, row);
       if (cell.isBlank() && cell.text.empty() && std::bit_cast<uint32_t>(cell.value) == 0) {
         out.append(BLANK_CELL_LINE);  // most cells of most sheets
         continue;

@@ -1,4 +1,5 @@
-// The kept sheet as data-file bytes, compared at the end of a run, and the emergency copy.
+// Whether the sheet changed since it was kept, by the count of cell changes and the settings the
+// data file holds, and the emergency copy.
 #include "io/kept_sheet.h"
 
 #include <cstdlib>
@@ -6,14 +7,32 @@
 
 #include "core/faults.h"
 #include "core/platform.h"
+#include "core/sheet.h"
 #include "io/data_file.h"
 
 namespace tabulon {
 
 namespace {
 
+// The sheet-wide settings the data file holds, beside its cells.
+struct StoredSettings {
+  int16_t maxRow, maxCol;
+  Code globalFormat, titleMode;
+  std::string boldMode;
+  bool operator==(const StoredSettings&) const = default;
+};
+
+StoredSettings storedSettings() {
+  return {maxRow, maxCol, globalFormat, titleMode, boldMode};
+}
+
+struct KeptSheet {
+  uint64_t cellChanges;
+  StoredSettings settings;
+};
+
 // Nothing is kept until the first sheet is shown: before that the user has typed nothing.
-std::optional<std::string> keptBytes;
+std::optional<KeptSheet> kept;
 constexpr int MAX_RESCUE_NUMBER = 999;
 
 std::string rescueName(const std::string& folder, int number) {
@@ -41,25 +60,20 @@ std::optional<std::string> writeInto(const std::string& folder, const std::strin
 }  // namespace
 
 void keepSheetAsIs() {
-  keptBytes = dataFileBytes();
-}
-
-void keepSheetAs(std::string bytes) {
-  keptBytes = std::move(bytes);
+  kept = KeptSheet{cellChangeCount, storedSettings()};
 }
 
 void forgetKeptSheet() {
-  keptBytes.reset();
+  kept.reset();
 }
 
 bool sheetChangedSinceKept() {
-  return keptBytes && dataFileBytes() != *keptBytes;
+  return kept && (cellChangeCount != kept->cellChanges || storedSettings() != kept->settings);
 }
 
 std::optional<std::string> writeEmergencyCopy() {
-  if (!keptBytes) return std::nullopt;
+  if (!sheetChangedSinceKept()) return std::nullopt;
   std::string bytes = dataFileBytes();
-  if (bytes == *keptBytes) return std::nullopt;
   std::vector<std::string> folders = {""};
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     folders.emplace_back(home);

@@ -9,10 +9,10 @@ namespace tabulon {
 
 // Notes the sheet as it is now as kept (at start-up, and after a SAVE or LOAD).
 void keepSheetAsIs();
-// Notes these data-file bytes, just written or read, as kept.
-void keepSheetAs(std::string bytes);
 // Nothing kept: the run has not shown a sheet yet, so there is nothing to lose.
 void forgetKeptSheet();
+// True when a cell was given out for changing, or a setting the data file holds differs, since
+// the sheet was kept. Costs a few comparisons: the sheet is not written out.
 bool sheetChangedSinceKept();
 
 // When the sheet holds changes since it was kept, writes it as a data file to RESCUE.QX in the

@@ -21,7 +21,7 @@ class Printout {
 
   // Writes cell (column, row) at its place on the current line.
   void printCell(int column, int row) {
-    const Cell& cell = cellAt(column, row);
+    const Cell& cell = readCell(column, row);
     if (cell.isBlank()) return;
     int place = CELL_WIDTH * (column - startColumn_) + 1;
     if (written_ > place - 1) {

@@ -49,7 +49,7 @@ void saveCommand() {
   OutputFile& file = holdOutput(platform().createFile(name, WriteMode::REPLACE_SAFELY));
   file.write(bytes);
   closeHeldOutput();
-  keepSheetAs(std::move(bytes));
+  keepSheetAsIs();
 }
 
 void loadCommand() {

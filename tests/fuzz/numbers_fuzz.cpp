@@ -233,10 +233,9 @@ void checkFraction(float x, char code, int start, const std::string& text) {
 // The text of cell B01 holding x in the code, with `left` in A01; nullopt-like false on a fault,
 // which must be one the code may raise.
 bool cellText(float x, float left, char code, std::string& text) {
-  sheet[1][1] = Cell{left, "", GENERAL_FORMAT};
-  sheet[2][1] = Cell{x, "", code};
-  for (int column = 3; column <= GRID_COLS; ++column)
-    sheet[static_cast<size_t>(column)][1] = Cell{};
+  cellAt(1, 1) = Cell{left, "", GENERAL_FORMAT};
+  cellAt(2, 1) = Cell{x, "", code};
+  for (int column = 3; column <= GRID_COLS; ++column) cellAt(column, 1) = Cell{};
   try {
     text = cellNumberText(2, 1);
   } catch (const RunFault& fault) {

@@ -55,17 +55,53 @@ class CompiledEquationTest : public ::testing::Test {
 TEST_F(CompiledEquationTest, EvaluatesEveryKindOfTextAsTheTextDoes) {
   const std::string texts[] = {
       // Letters outside A to Z, which are no references: "@", "[", "`", lower case, high codes.
-      "@05+A01", "[01*2", "`3+B02", "a01+A01", "\xC1" "01+Z50", "A01\x80+\xFF" "2",
+      "@05+A01",
+      "[01*2",
+      "`3+B02",
+      "a01+A01",
+      "\xC1"
+      "01+Z50",
+      "A01\x80+\xFF"
+      "2",
       // Rows 00, above 50, one-character and unusual rows.
-      "A00+B00", "A51+Z99", "A1+B1", "A 5", "A-5+1", "A.5", "A&7", "A", "5+A", "A123", "Z50",
+      "A00+B00",
+      "A51+Z99",
+      "A1+B1",
+      "A 5",
+      "A-5+1",
+      "A.5",
+      "A&7",
+      "A",
+      "5+A",
+      "A123",
+      "Z50",
       // Numbers: whole, long, fractions, mixed, faulting.
-      "16777217+1", "1 1/2*A01", "A01*2 / 3", "6/3", "10/A01", std::string(40, '9'),
-      ".5/2", "1.1/2", "0 1/2-A01",
+      "16777217+1",
+      "1 1/2*A01",
+      "A01*2 / 3",
+      "6/3",
+      "10/A01",
+      std::string(40, '9'),
+      ".5/2",
+      "1.1/2",
+      "0 1/2-A01",
       // Operators, groups and the levels beyond the stacks.
-      "2+3*4", "-A01", "A01*-2", "2(3)", "2*(3+4", "A01)+B01", "A01))/0", "))((5",
-      "2*(1+(1+(1+(1+(1+(1+(1+(1+(1+1)))))))))", "((((((((((1))))))))))", "A01/0",
-      "A01/(A01-A01)", "B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02",
-      "", "=%^,", std::string(300, ')') + "(((7",
+      "2+3*4",
+      "-A01",
+      "A01*-2",
+      "2(3)",
+      "2*(3+4",
+      "A01)+B01",
+      "A01))/0",
+      "))((5",
+      "2*(1+(1+(1+(1+(1+(1+(1+(1+(1+1)))))))))",
+      "((((((((((1))))))))))",
+      "A01/0",
+      "A01/(A01-A01)",
+      "B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02*B02",
+      "",
+      "=%^,",
+      std::string(300, ')') + "(((7",
   };
   for (const std::string& text : texts) {
     expectSameAsText(text);
@@ -79,10 +115,10 @@ TEST_F(CompiledEquationTest, EvaluatesTextsTheReferenceShiftsWroteAsTheTextDoes)
     char lowLetter;
     int rowFloor, colShift, rowShift;
   };
-  const Shift shifts[] = {
-      {"Z01+A05", 'A', 1, 1, 0},     {"A05+B01", 'A', 1, -1, 0}, {"A01*2", 'A', 1, 0, -1},
-      {"A50+B49", 'A', 1, 0, 49},    {"Z01+Y02", 'A', 1, 7, 0},  {"A5+B01", 'A', 1, 0, 1},
-      {"B02+B03+B50", 'A', 3, 0, 1}, {"A12+A02", 'A', 1, 0, -24}};
+  const Shift shifts[] = {{"Z01+A05", 'A', 1, 1, 0},     {"A05+B01", 'A', 1, -1, 0},
+                          {"A01*2", 'A', 1, 0, -1},      {"A50+B49", 'A', 1, 0, 49},
+                          {"Z01+Y02", 'A', 1, 7, 0},     {"A5+B01", 'A', 1, 0, 1},
+                          {"B02+B03+B50", 'A', 3, 0, 1}, {"A12+A02", 'A', 1, 0, -24}};
   for (const Shift& shift : shifts) {
     Cell& cell = cellAt(3, 3);
     cell.format = '2';
