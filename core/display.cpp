@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cells/formats.h"
+#include "core/drawn_cells.h"
 #include "core/platform.h"
 #include "core/prompt.h"
 #include "core/sheet.h"
@@ -114,8 +115,15 @@ void drawHeaders() {
 
 void drawCell(int column, int row) {
   if (!isVisible(column, row)) return;
-  platform().placeCursor(cellScreenRow(row), cellScreenColumn(column));
+  Platform& screen = platform();
+  const int screenRow = cellScreenRow(row);
+  const int screenColumn = cellScreenColumn(column);
+  const Cell& cell = readCell(column, row);
+  // COMPUTE draws every visible equation; most show what they showed before.
+  if (showsAlready(screen, cell, column, row, screenRow, screenColumn)) return;
+  screen.placeCursor(screenRow, screenColumn);
   renderCellText(column, row);
+  rememberDrawn(screen, cell, column, row, screenRow, screenColumn);
 }
 
 void redrawCells() {

@@ -11,6 +11,8 @@
 
 namespace tabulon {
 
+class ScreenBuffer;
+
 constexpr int SCREEN_ROWS = 25;
 constexpr int SCREEN_COLS = 80;
 
@@ -133,6 +135,9 @@ class Platform {
   // The next update repaints the whole real screen, whatever else was written on it; a page
   // that nothing else writes to needs nothing.
   virtual void repaintTerminal() {}
+  // The text page as written so far, for drawing that skips what the page already shows; null
+  // where the platform keeps none.
+  virtual const ScreenBuffer* page() const { return nullptr; }
   virtual void beep() = 0;
   virtual void pause(Pause which) = 0;
 

@@ -177,6 +177,40 @@ TEST(ComputeCommand, MarksComputedCellsOnlyWhileBoldIsOn) {
   }
 }
 
+TEST(ComputeCommand, WritesOnlyTheCellsWhoseShownTextChangedAndMarksThemAll) {
+  Scenario s;
+  s.runOnSheet("");
+  putNumber(1, 1, 1.0f);
+  putEquation(2, 1, "A01*2", 0.0f);
+  putEquation(3, 1, "7", 0.0f);
+  putEquation(1, 30, "A01+1", 0.0f);  // below the window
+  s.continueWith("/C");
+  EXPECT_EQ(s.fake().timesWritten("    2.00"), 1);
+  EXPECT_EQ(s.fake().timesWritten("    7.00"), 1);
+  // Nothing changed: nothing is written again, yet every computed cell is marked once more.
+  s.continueWith("{Right}{Right}{Right}{Left}{Left}{Left}/C");
+  EXPECT_EQ(s.fake().timesWritten("    2.00"), 1);
+  EXPECT_EQ(s.fake().timesWritten("    7.00"), 1);
+  for (int column : {2, 3}) {
+    EXPECT_EQ(s.attributeAt(3, screenColumnOf(column)), attributes::COMPUTED) << column;
+    EXPECT_EQ(s.attributeAt(3, screenColumnOf(column) + 8), attributes::NORMAL) << column;
+  }
+  // A new value, a new global format and a screen written over are each drawn again.
+  putNumber(1, 1, 3.0f);
+  s.continueWith("/C");
+  EXPECT_EQ(s.text(3, screenColumnOf(2), 9), "    6.00 ");
+  EXPECT_EQ(s.fake().timesWritten("    7.00"), 1);
+  boldMode = "OFF";
+  globalFormat = 'I';
+  s.continueWith("/C");
+  EXPECT_EQ(s.text(3, screenColumnOf(2), 8), "       6");
+  EXPECT_EQ(s.attributeAt(3, screenColumnOf(3)), attributes::NORMAL);  // the old marking goes
+  s.fake().placeCursor(3, screenColumnOf(3));
+  s.fake().writeText("xxxxxxxxx");
+  s.continueWith("/C");
+  EXPECT_EQ(s.text(3, screenColumnOf(3), 8), "       7");
+}
+
 TEST(ComputeCommand, EndStopsThePassAfterTheCellBeingProcessed) {
   Scenario s;
   s.runOnSheet("");

@@ -65,6 +65,7 @@ class FakePlatform : public Platform {
   void setCellAttributes(int row, int column, int count, int attribute) override {
     screen_.setCellAttributes(row, column, count, attribute);
   }
+  const ScreenBuffer* page() const override { return &screen_; }
   void beep() override { ++beeps_; }
   void pause(Pause) override { ++pauses_; }
   std::optional<KeyPress> pollKey() override;
