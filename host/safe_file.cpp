@@ -347,6 +347,20 @@ class InPlaceFile : public BlockFile {
   mode_t mode_;
 };
 
+// The new file `fd`, named `temporary`, as the file that takes `target` at close; should even
+// that fail, the new file goes at once.
+std::unique_ptr<OutputFile> adoptTemporary(int fd, const std::string& temporary,
+                                           const std::string& target, bool mayReplace,
+                                           FinalAttributes final) {
+  try {
+    return std::make_unique<ReplacingFile>(fd, temporary, target, mayReplace, final);
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+}
+
 // In place over the open file `fd`, its old bytes read first when it may be read.
 std::unique_ptr<OutputFile> writeInPlace(int fd, bool readable, mode_t mode) {
   std::optional<std::string> oldBytes;
@@ -368,7 +382,7 @@ std::unique_ptr<OutputFile> createNew(const std::string& target, bool mayReplace
   std::string temporary;
   int fd = createTemporary(target, temporary);
   if (fd < 0) raiseErrno(errno, faultLines::FILE_OPEN_WRITE);
-  return std::make_unique<ReplacingFile>(fd, temporary, target, mayReplace, final);
+  return adoptTemporary(fd, temporary, target, mayReplace, final);
 }
 
 }  // namespace
@@ -419,7 +433,7 @@ std::unique_ptr<OutputFile> createFileSafely(
   }
   ::close(existingFd);
   FinalAttributes final{mode, true, existing.st_uid, existing.st_gid};
-  return std::make_unique<ReplacingFile>(fd, temporary, target, true, final);
+  return adoptTemporary(fd, temporary, target, true, final);
 }
 
 }  // namespace tabulon
