@@ -1,5 +1,5 @@
-// The command line: start the sheet (optionally on a file), print a file without a screen, or
-// show the help or the version.
+// The command line, as GNU programs read it: start the sheet (optionally on a file), print a
+// file or write it as CSV without a screen, or show the help or the version.
 #pragma once
 
 #include <string>
@@ -8,8 +8,10 @@
 namespace tabulon {
 
 struct CommandLine {
-  enum class Action { RUN, PRINT, HELP, VERSION, USAGE_ERROR } action = Action::RUN;
-  std::string file;  // RUN: loaded after the space bar when not empty; PRINT: the file printed
+  enum class Action { RUN, PRINT, CSV, HELP, VERSION, USAGE_ERROR } action = Action::RUN;
+  // RUN: loaded after the space bar when not empty; PRINT, CSV: the file written out, where "-"
+  // is standard input. As typed: fileToOpen gives the name opened.
+  std::string file;
   int fromColumn = 1;
   int width = 80;
   std::string problem;  // USAGE_ERROR: what was wrong
@@ -21,8 +23,18 @@ extern const char* const USAGE_LINE;
 extern const char* const HELP_TEXT;
 extern const char* const VERSION_TEXT;
 
-// --print: loads the file without a screen and writes its printout to standard output with Unix
-// line ends. Returns the exit status: 0, or 1 after a fault reported on standard error.
-int printToStandardOutput(const CommandLine& line);
+// The name opened for a FILE typed on the command line: the name as typed when such a file
+// exists (/dev/stdin, or a file without a point), otherwise the data-file rule (".QX" added to
+// a name without a point).
+std::string fileToOpen(const std::string& typed);
+
+// --help and --version: writes `text` to standard output. Returns the exit status: 0, or 1
+// after the write failed (reported on standard error).
+int showText(const char* text);
+
+// --print and --csv: loads the file without a screen and writes its printout (Unix line ends) or
+// its CSV to standard output, labels in the locale's character set. Returns the exit status: 0,
+// or 1 after a fault reported on standard error.
+int writeToStandardOutput(const CommandLine& line);
 
 }  // namespace tabulon

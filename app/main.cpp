@@ -44,16 +44,16 @@ int main(int argc, char** argv) {
   CommandLine line = tabulon::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (line.action) {
     case CommandLine::Action::HELP:
-      std::fputs(tabulon::HELP_TEXT, stdout);
-      return 0;
+      return tabulon::showText(tabulon::HELP_TEXT);
     case CommandLine::Action::VERSION:
-      std::fputs(tabulon::VERSION_TEXT, stdout);
-      return 0;
+      return tabulon::showText(tabulon::VERSION_TEXT);
     case CommandLine::Action::USAGE_ERROR:
-      std::fprintf(stderr, "tabulon: %s\n%s\n", line.problem.c_str(), tabulon::USAGE_LINE);
+      std::fprintf(stderr, "tabulon: %s\n%s\nTry 'tabulon --help' for more information.\n",
+                   line.problem.c_str(), tabulon::USAGE_LINE);
       return 2;
     case CommandLine::Action::PRINT:
-      return tabulon::printToStandardOutput(line);
+    case CommandLine::Action::CSV:
+      return tabulon::writeToStandardOutput(line);
     case CommandLine::Action::RUN:
       break;
   }
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   }
   tabulon::setPlatform(*terminal);
   try {
-    const tabulon::ProgramEnd end = tabulon::runProgram(line.file);
+    const tabulon::ProgramEnd end =
+        tabulon::runProgram(line.file.empty() ? "" : tabulon::fileToOpen(line.file));
     const bool quit = end.cause == tabulon::ProgramEnd::Cause::QUIT;
     // After QUIT the sheet stays on screen with the cursor where QUIT put it; after a signal or a
     // hang-up the shell goes on below the sheet, and unsaved changes are copied to disk.

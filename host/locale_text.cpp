@@ -14,8 +14,10 @@ namespace tabulon {
 
 namespace {
 
-bool codesetIs(std::initializer_list<const char*> names) {
-  const char* codeset = nl_langinfo(CODESET);
+constexpr std::initializer_list<const char*> PLAIN_ASCII = {"ANSI_X3.4-1968", "ASCII", "US-ASCII"};
+
+bool codesetIs(std::initializer_list<const char*> names,
+               const char* codeset = nl_langinfo(CODESET)) {
   if (codeset == nullptr) return false;
   for (const char* name : names) {
     if (strcasecmp(codeset, name) == 0) return true;
@@ -70,13 +72,21 @@ std::optional<char32_t> nextUtf8(std::string_view text, size_t& at) {
 
 bool chooseCharacterLocale() {
   const char* chosen = std::setlocale(LC_CTYPE, "");
-  bool plainAscii = codesetIs({"ANSI_X3.4-1968", "ASCII", "US-ASCII"});
+  bool plainAscii = codesetIs(PLAIN_ASCII);
   if (chosen == nullptr || plainAscii) std::setlocale(LC_CTYPE, "C.UTF-8");
   return localeIsUtf8();
 }
 
 bool localeIsUtf8() {
   return codesetIs({"UTF-8", "utf8"});
+}
+
+bool environmentLocaleIsPlainAscii() {
+  locale_t named = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (named == static_cast<locale_t>(0)) return false;  // unusable: C.UTF-8 stands in for it
+  bool plain = codesetIs(PLAIN_ASCII, nl_langinfo_l(CODESET, named));
+  freelocale(named);
+  return plain;
 }
 
 std::string cp437ToLocale(std::string_view cp437) {

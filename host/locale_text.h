@@ -16,6 +16,11 @@ bool chooseCharacterLocale();
 // Whether the current LC_CTYPE locale encodes text as UTF-8.
 bool localeIsUtf8();
 
+// Whether the LC_CTYPE locale the environment names is plain ASCII (the C or POSIX locale, also
+// when nothing is set), whichever locale chooseCharacterLocale put in its place. Output meant for
+// other programs then keeps the CP437 bytes as the sheet holds them.
+bool environmentLocaleIsPlainAscii();
+
 // CP437 text in the current locale's encoding, ready for the system. Under a UTF-8 locale each
 // byte 128-255 becomes the UTF-8 form of its glyph ("caf\x82" becomes "café"); ASCII, and the
 // control codes 0-31 and 127, stay as they are, so line ends and tabs keep their meaning. In any

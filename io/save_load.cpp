@@ -57,10 +57,9 @@ void loadCommand() {
 }
 
 void loadNamedFile(const std::string& name) {
-  std::string fileName = dataFileName(name);
-  defaultFile = fileName;
+  defaultFile = name;
   unhighlightCursor();
-  loadFile(fileName);
+  loadFile(name);
 }
 
 }  // namespace tabulon

@@ -12,8 +12,9 @@ std::string chooseFileName();
 void saveCommand();
 void loadCommand();
 
-// LOAD of `name` without the dialogue: the name rule, defaultFile, the message, the load and
-// the redraw. Used for a file named on the command line.
+// LOAD of the file `name` without the dialogue, the name used as given (the caller applies the
+// name rule): defaultFile, the message, the load and the redraw. Used for a file named on the
+// command line.
 void loadNamedFile(const std::string& name);
 
 }  // namespace tabulon

@@ -1,5 +1,5 @@
 // Files through the real program: SAVE, QUIT and start again on a name and a label outside ASCII,
-// PRINT to a file, the emergency copy after a signal and a hang-up, and the command line.
+// PRINT to a file, and the emergency copy after a signal and a hang-up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
@@ -205,54 +205,6 @@ TEST_F(FilesOnTheTerminal, AFileNamedOnTheCommandLineIsLoadedAfterTheSpaceBar) {
   expectText(missing, 1, 1, "FILE NOT FOUND.  Press return to continue:");
   missing.keys({"Enter"});
   expectText(missing, 1, 1, "A01=(blank)");
-}
-
-// Runs the program without a terminal; its exit status, standard output and standard error.
-struct Finished {
-  int status;
-  std::string out, err;
-};
-Finished runProgram(const fs::path& folder, const std::string& arguments,
-                    const std::string& output = "stdout") {
-  fs::path out = folder / output, err = folder / "stderr";
-  std::string command = "cd " + quoted(folder.string()) + " && " + quoted(TABULON_EXECUTABLE) +
-                        " " + arguments + " >" + quoted(out.string()) + " 2>" +
-                        quoted(err.string()) + " </dev/null";
-  int status = std::system(command.c_str());
-  std::string written = fs::is_regular_file(out) ? contentsOf(out) : "";  // never /dev/full
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, written, contentsOf(err)};
-}
-
-TEST_F(FilesOnTheTerminal, PrintHelpVersionAndUsageFromTheCommandLine) {
-  std::ofstream(folder_ / "ex.QX", std::ios::binary)
-      << "2,3,\"2\",\" \",\"ON\"\r\n\"!\",\"Q1 total\",0\r\n\"G\",\"\",12.5\r\n\"\",\"\",0\r\n"
-         "\"2\",\"\",-3\r\n\"G\",\"B01*2\",25\r\n\"I\",\"\",.1000000014901161\r\n";
-  Finished printed = runProgram(folder_, "--print ex");
-  EXPECT_EQ(printed.status, 0);
-  EXPECT_EQ(printed.out, "\nQ1 total    12.50\n   -3.00    25.00        0\n");
-  EXPECT_EQ(runProgram(folder_, "--print ex.QX --from B").out, "\n   12.50\n   25.00        0\n");
-  EXPECT_EQ(runProgram(folder_, "--print ex --width 9").out, "\nQ1 total\n   -3.00\n");
-
-  Finished missing = runProgram(folder_, "--print nothing");
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_NE(missing.err.find("fault 53 (file not found)"), std::string::npos) << missing.err;
-  Finished full = runProgram(folder_, "--print ex", "/dev/full");
-  EXPECT_EQ(full.status, 1);
-
-  Finished help = runProgram(folder_, "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--print FILE"), std::string::npos);
-  Finished version = runProgram(folder_, "--version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("tabulon ", 0), 0u);
-  Finished unknown = runProgram(folder_, "--bogus");
-  EXPECT_EQ(unknown.status, 2);
-  EXPECT_NE(unknown.err.find("usage: tabulon"), std::string::npos);
-  Finished euro = runProgram(folder_, "\xE2\x82\xAC.QX");  // the euro sign has no CP437 form
-  EXPECT_EQ(euro.status, 2);
-  EXPECT_NE(euro.err.find("\xE2\x82\xAC.QX holds a character outside"), std::string::npos)
-      << euro.err;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Reading the command line: each form, and the mistakes that end in the usage line.
+// Reading the command line: each form, the short options and unique beginnings of long ones, and
+// the mistakes that end in the usage line.
 #include "app/command_line.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,21 @@ TEST(CommandLineParsing, Forms) {
       {{}, Action::RUN, "", 1, 80},
       {{"budget"}, Action::RUN, "budget", 1, 80},
       {{"--", "--odd"}, Action::RUN, "--odd", 1, 80},
-      {{"-"}, Action::RUN, "-", 1, 80},
       {{"--print", "b.QX"}, Action::PRINT, "b.QX", 1, 80},
+      {{"--print", "-"}, Action::PRINT, "-", 1, 80},
+      {{"--csv", "b"}, Action::CSV, "b", 1, 80},
+      {{"-", "--csv"}, Action::CSV, "-", 1, 80},
+      {{"--csv=b"}, Action::CSV, "b", 1, 80},
+      {{"--pr", "b", "--fr", "c", "--w=9"}, Action::PRINT, "b", 3, 9},
       {{"b", "--print"}, Action::PRINT, "b", 1, 80},
       {{"--print", "b", "--from", "c", "--width", "40"}, Action::PRINT, "b", 3, 40},
       {{"--print=b", "--from=Z", "--width=-9"}, Action::PRINT, "b", 26, -9},
       {{"--help", "--bogus"}, Action::HELP, "", 1, 80},
       {{"x", "--version"}, Action::VERSION, "", 1, 80},
+      {{"-h"}, Action::HELP, "", 1, 80},
+      {{"-V", "-h"}, Action::VERSION, "", 1, 80},
+      {{"--he"}, Action::HELP, "", 1, 80},
+      {{"--v"}, Action::VERSION, "", 1, 80},
   };
   for (const Case& c : cases) {
     CommandLine line = parseCommandLine(c.arguments);
@@ -51,6 +60,14 @@ TEST(CommandLineParsing, MistakesAreUsageErrors) {
       {"--print", "b", "--width", "4x"},
       {"b", "--width", "40"},
       {"--help=yes"},
+      {"-V=1"},
+      {"-"},
+      {"--", "-"},
+      {"-hV"},
+      {"--printx", "b"},
+      {"--print", "b", "--csv"},
+      {"--csv", "b", "--width", "40"},
+      {"--csv"},
   };
   for (const auto& arguments : mistakes) {
     CommandLine line = parseCommandLine(arguments);
