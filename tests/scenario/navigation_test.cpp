@@ -46,20 +46,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Goto, MoveTest,
-    ::testing::Values(Place{".Z50{Enter}", "Z50", 28, 18, 0}, Place{".C5{Enter}", "C05", 0, 0, 0},
-                      Place{".M30{Enter}", "M30", 28, 12, 0}, Place{".b12{Enter}", "B12", 0, 0, 0},
-                      Place{". B 12{Enter}", "B12", 0, 0, 0}, Place{".B12x{Enter}", "B12", 0, 0, 0},
-                      Place{".B{Enter}", "B01", 0, 0, 1}, Place{".12{Enter}", "A02", 0, 0, 1},
-                      Place{".B99{Enter}", "B50", 28, 1, 1},
-                      Place{".B99999999{Enter}", "B50", 28, 1, 1},
-                      Place{".B-99999999{Enter}", "B01", 0, 0, 1},
-                      Place{".A22{Enter}", "A22", 0, 0, 0},  // the last window row: no scroll
-                      Place{".A40{Enter}/Wr.A2{Enter}", "A02", 0, 0, 0},
-                      Place{".*-5{Enter}", "A01", 0, 0, 2}, Place{".{Enter}", "A01", 0, 0, 0},
-                      Place{"/gj7{Enter}", "J07", 6, 9, 0}, Place{".a1.5{Enter}", "A02", 0, 0, 0},
-                      Place{".a2.5{Enter}", "A02", 0, 0, 0},
-                      Place{".a2.5000001{Enter}", "A02", 0, 0, 0},
-                      Place{".a50.5000001{Enter}", "A50", 28, 0, 0}));
+    ::testing::Values(
+        Place{".Z50{Enter}", "Z50", 28, 18, 0}, Place{".C5{Enter}", "C05", 0, 0, 0},
+        Place{".M30{Enter}", "M30", 28, 12, 0}, Place{".b12{Enter}", "B12", 0, 0, 0},
+        Place{". B 12{Enter}", "B12", 0, 0, 0}, Place{".B12x{Enter}", "B12", 0, 0, 0},
+        Place{".B{Enter}", "B01", 0, 0, 1}, Place{".12{Enter}", "A02", 0, 0, 1},
+        Place{".B99{Enter}", "B50", 28, 1, 1}, Place{".B99999999{Enter}", "B50", 28, 1, 1},
+        Place{".B-99999999{Enter}", "B01", 0, 0, 1},
+        Place{".A22{Enter}", "A22", 0, 0, 0},  // the last window row: no scroll
+        Place{".A40{Enter}/Wr.A2{Enter}", "A02", 0, 0, 0}, Place{".*-5{Enter}", "A01", 0, 0, 2},
+        Place{".{Enter}", "A01", 0, 0, 0}, Place{"/gj7{Enter}", "J07", 6, 9, 0},
+        Place{".a1.5{Enter}", "A02", 0, 0, 0}, Place{".a2.5{Enter}", "A02", 0, 0, 0},
+        Place{".a2.5000001{Enter}", "A02", 0, 0, 0}, Place{".a50.5000001{Enter}", "A50", 28, 0, 0},
+        // The window's first and last rows and columns are inside it; one beyond
+        // scrolls; the last letter and row clamp there.
+        Place{".H1{Enter}", "H01", 0, 0, 0}, Place{".I22{Enter}", "I22", 21, 8, 0},
+        Place{".A50{Enter}.A29{Enter}", "A29", 28, 0, 0},
+        Place{".A50{Enter}.A28{Enter}", "A28", 27, 0, 0},
+        Place{".Z1{Enter}.S1{Enter}", "S01", 0, 18, 0},
+        Place{".Z1{Enter}.R1{Enter}", "R01", 0, 17, 0}, Place{".Z51{Enter}", "Z50", 28, 18, 1},
+        Place{".[50{Enter}", "Z50", 28, 18, 1}, Place{".@50{Enter}", "A50", 28, 0, 1},
+        Place{"/Wr.A50{Enter}", "A50", 28, 0, 0}, Place{"/Wc.Z1{Enter}", "Z01", 0, 18, 0}));
 
 TEST(Goto, AVisibleTargetMovesOnlyTheHighlight) {
   Scenario s;
