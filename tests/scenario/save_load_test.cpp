@@ -244,6 +244,15 @@ TEST_F(EmergencyCopy, WrittenOnlyWithChangesAndNeverOverAFile) {
   EXPECT_EQ(writeEmergencyCopy(), std::nullopt);  // started over
 }
 
+TEST_F(EmergencyCopy, AFolderHoldingTheNameIsPassedOver) {
+  Scenario s;
+  s.runOnSheet("+1{Enter}");
+  fs::create_directory(s.fake().folder() / "RESCUE.QX");
+  EXPECT_EQ(writeEmergencyCopy(), "RESCUE1.QX");
+  EXPECT_TRUE(fs::is_directory(s.fake().folder() / "RESCUE.QX"));
+  EXPECT_TRUE(fs::is_regular_file(s.fake().folder() / "RESCUE1.QX"));
+}
+
 TEST_F(EmergencyCopy, NothingIsWrittenBeforeTheFirstSheetIsShown) {
   Scenario s;
   s.run("");  // still at the title box
