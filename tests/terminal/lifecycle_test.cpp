@@ -139,6 +139,16 @@ TEST_F(HandBack, QuitLeavesTheSheetOnScreenAndTheShellGoesOnFromRow22) {
   EXPECT_EQ(after.text(25, 1, 8), "[/]=Menu");
 }
 
+TEST_F(HandBack, AQuitTypedInOneBurstLeavesTheTerminalClean) {
+  TmuxSession session(command());
+  enterGrid(session);
+  session.type("/Q");  // one write: the menu reads its letter from the same burst
+  Screen after = expectExit(session, 0);
+  EXPECT_EQ(after.text(22, 1, 14), "MODES-RESTORED") << after.dump();
+  EXPECT_EQ(after.text(23, 1, 8), "EXITED 0");
+  EXPECT_EQ(after.text(25, 1, 8), "[/]=Menu");
+}
+
 TEST_F(HandBack, At80x24TheSheetWorksWithoutItsStatusLine) {
   TmuxSession session(command(), 80, 24);
   expectText(session, 20, 25, "Press SPACE to continue...");
