@@ -1,5 +1,5 @@
-// The terminal platform: the shadow text page and when it is painted, the key wait, the resize
-// handling and the orderly hand-back of the terminal.
+// The terminal platform: the set-up from terminfo and termios, the shadow text page and when it is
+// painted, the key wait, the resize handling, the suspend key and the orderly hand-back.
 #include "host/terminal.h"
 
 #include <sys/ioctl.h>
@@ -13,12 +13,10 @@
 #include <thread>
 #include <vector>
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-
 #include "host/cp437.h"
 #include "host/locale_text.h"
 #include "host/terminal_caps.h"
+#include "host/terminal_mode.h"
 #include "host/terminal_signals.h"
 
 namespace tabulon {
@@ -84,69 +82,43 @@ std::vector<std::string> wrapped(std::string_view text, int width) {
 
 }  // namespace
 
-struct TerminalPlatform::Curses {
-  SCREEN* screen = nullptr;
-  WINDOW* input = nullptr;
-};
-
 TerminalPlatform::TerminalPlatform()
-    : input_(STDIN_FILENO), curses_(std::make_unique<Curses>()), pollPace_(CLOCK_READ_AIM) {
+    : input_(STDIN_FILENO), mode_(STDIN_FILENO), pollPace_(CLOCK_READ_AIM) {
   utf8_ = chooseCharacterLocale();
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw TerminalUnavailable("standard input and output must be a terminal");
   }
-  haveSavedModes_ = tcgetattr(STDIN_FILENO, &savedModes_) == 0;
-  terminalSignals::watchForEndRequests();
-  // The real size, even where stale COLUMNS and LINES are exported: use_env(FALSE) alone would
-  // take the size from terminfo.
-  use_env(FALSE);
-  use_tioctl(TRUE);
-  curses_->screen = newterm(nullptr, stdout, stdin);
   const char* type = std::getenv("TERM");
   std::string typeName = type ? type : "(TERM is not set)";
-  if (curses_->screen == nullptr) {
-    terminalSignals::stopWatching();
+  if (!loadTerminfo(STDOUT_FILENO)) {
     throw TerminalUnavailable("cannot use the terminal type " + typeName);
   }
-  set_term(curses_->screen);
   if (!canPlaceCursor()) {
-    endwin();
-    delscreen(curses_->screen);
-    curses_->screen = nullptr;
-    terminalSignals::stopWatching();
+    unloadTerminfo();
     throw TerminalUnavailable("the terminal type " + typeName + " cannot place the cursor");
   }
-  open_ = true;
-  raw();
-  noecho();
-  nonl();
-  // Keys are read here, not by curses: curses must not hold an update back for typed-ahead input.
-  typeahead(-1);
-  intrflush(stdscr, FALSE);
-  scrollok(stdscr, FALSE);
-  curses_->input = newpad(1, 1);
-  keypad(curses_->input, TRUE);
-  meta(curses_->input, TRUE);
-  colours_.start();
+  terminalSignals::watchForEndRequests();
+  colours_.start(!noColourRequested(std::getenv("NO_COLOR")));
   input_.decoder().learnTerminfoKeys();
   input_.decoder().setUtf8(utf8_);
   input_.decoder().setEscapeDelay(escapeDelayFrom(std::getenv("ESCDELAY")));
+  if (auto suspend = mode_.suspendCharacter()) suspendKey_ = KeyPress::ofCharacter(*suspend);
   for (int byte = 0; byte < 256; ++byte) {
     auto character = static_cast<unsigned char>(byte);
     wchar_t glyph = static_cast<wchar_t>(cp437ToUnicode(character));
     glyphs_[byte] = utf8_ && wcwidth(glyph) == 1 ? glyph : cp437ToAscii(character);
   }
-  terminalSignals::guardAgainstCrashes(haveSavedModes_ ? &savedModes_ : nullptr,
-                                       terminalResetBytes());
-  CursesLook normal = colours_.look(attributes::NORMAL);
-  wbkgdset(stdscr, static_cast<chtype>(normal.attributes) | COLOR_PAIR(normal.pair) | ' ');
-  // Curses switches to the alternate screen as it starts; switch back once its output is out, so
-  // that the sheet stays on the terminal after the program ends. Curses draws nothing more: the
-  // painter paints the first screen once, at the first flush.
-  wrefresh(stdscr);
+  bell_ = bellBytes();
+  terminalSignals::guardAgainstCrashes(mode_.saved(), terminalResetBytes());
   painter_.start(colours_, glyphs_, utf8_);
-  writeToTerminal(leaveAlternateScreenBytes());
+  rows_ = terminfoRows() > 0 ? terminfoRows() : rows_;
+  columns_ = terminfoColumns() > 0 ? terminfoColumns() : columns_;
+  open_ = true;
+  // The sheet is drawn on the terminal's own screen, not on an alternate one, so that it stays
+  // there once the program ends. The painter paints the first screen at the first flush.
+  setUpTerminal();
   shadow_.clear();
+  readTerminalSize();
   followTerminalSize();
 }
 
@@ -154,26 +126,49 @@ TerminalPlatform::~TerminalPlatform() {
   close(true);
 }
 
+void TerminalPlatform::setUpTerminal() {
+  mode_.enterRaw();
+  writeToTerminal(keypadTransmitBytes());
+}
+
+void TerminalPlatform::handBack(bool belowSheet) {
+  painter_.forget();
+  std::string bytes = modesOffBytes();
+  if (belowSheet || tooSmall_) {
+    bytes += cursorMoveBytes((tooSmall_ ? rows_ : shownRows_) - 1, 0) + "\r\n";
+  } else {
+    bytes += cursorMoveBytes(std::min(shadow_.cursorRow(), shownRows_) - 1,
+                             std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1);
+  }
+  writeToTerminal(bytes);
+  mode_.restore();
+}
+
 void TerminalPlatform::close(bool belowSheet) {
   if (!open_) return;
   if (!belowSheet) flush();
-  writeToTerminal(painter_.handOver());
   open_ = false;
-  int lastRow = (tooSmall_ ? LINES : shownRows_) - 1;
-  endwin();
-  // Curses ends by leaving the alternate screen, which puts the cursor back where it stood at
-  // the start: move it where the program had it, or to a fresh line below the last row.
-  if (belowSheet || tooSmall_) {
-    writeToTerminal(cursorMoveBytes(lastRow, 0) + "\r\n");
-  } else {
-    writeToTerminal(cursorMoveBytes(std::min(shadow_.cursorRow(), shownRows_) - 1,
-                                    std::min(shadow_.cursorColumn(), SCREEN_COLS) - 1));
-  }
-  delwin(curses_->input);
-  delscreen(curses_->screen);
-  curses_->input = nullptr;
-  curses_->screen = nullptr;
+  handBack(belowSheet);
+  unloadTerminfo();
   terminalSignals::stopWatching();
+}
+
+// The terminal goes back to the shell as at the end, the process group stops, and once it is
+// continued the terminal is set up again and shows the screen as it was.
+void TerminalPlatform::suspend() {
+  if (stopIgnored()) return;
+  handBack(true);
+  stopAsJob();
+  setUpTerminal();
+  readTerminalSize();
+  followTerminalSize();
+  flush();
+}
+
+bool TerminalPlatform::suspendWhenAsked() {
+  if (!suspendKey_ || !input_.take(*suspendKey_)) return false;
+  suspend();
+  return true;
 }
 
 void TerminalPlatform::clearScreen() {
@@ -207,7 +202,7 @@ void TerminalPlatform::beep() {
 void TerminalPlatform::ringBell() {
   if (!open_ || !bellPending_) return;
   bellPending_ = false;
-  ::beep();
+  writeToTerminal(bell_);
 }
 
 void TerminalPlatform::pause(Pause which) {
@@ -219,12 +214,13 @@ void TerminalPlatform::pause(Pause which) {
 }
 
 // The page goes out as one write of the bytes that change it; while the terminal is too small,
-// curses shows the request to enlarge it.
+// the request to enlarge it is shown once.
 void TerminalPlatform::flush() {
   working_ = false;
   if (!open_) return;
   if (tooSmall_) {
-    wrefresh(stdscr);
+    writeToTerminal(tooSmallScreen_);
+    tooSmallScreen_.clear();
     return;
   }
   writeToTerminal(painter_.paint(shadow_));
@@ -242,33 +238,32 @@ void TerminalPlatform::flushNowAndThen(std::chrono::steady_clock::time_point now
   }
 }
 
+// The real size, even where stale COLUMNS and LINES are exported; terminfo's where the terminal
+// reports none (a serial line that says 0 x 0), or the last one known.
+void TerminalPlatform::readTerminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  }
+}
+
 void TerminalPlatform::followTerminalSize() {
-  tooSmall_ = LINES < LEAST_ROWS || COLS < SCREEN_COLS;
-  shownRows_ = std::min(LINES, SCREEN_ROWS);
-  painter_.setTerminalSize(LINES, COLS);
+  tooSmall_ = rows_ < LEAST_ROWS || columns_ < SCREEN_COLS;
+  shownRows_ = std::min(rows_, SCREEN_ROWS);
+  painter_.setTerminalSize(rows_, columns_);
   // Whatever the terminal shows now, the next update clears and paints all of it.
+  painter_.forget();
+  tooSmallScreen_.clear();
   if (tooSmall_) {
-    writeToTerminal(painter_.handOver());
-    werase(stdscr);
-    CursesLook normal = colours_.look(attributes::NORMAL);
-    wattr_set(stdscr, static_cast<attr_t>(normal.attributes), normal.pair, nullptr);
-    int row = 0;
-    for (const std::string& line : wrapped(TOO_SMALL_MESSAGE, COLS)) {
-      if (row >= LINES) break;
-      mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
-    }
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    clearok(stdscr, TRUE);
-  } else {
-    painter_.forget();
+    std::vector<std::string> lines = wrapped(TOO_SMALL_MESSAGE, columns_);
+    lines.resize(std::min(lines.size(), static_cast<std::size_t>(rows_)));
+    tooSmallScreen_ = painter_.paintLines(lines);
   }
 }
 
 void TerminalPlatform::followResize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
-  }
+  readTerminalSize();
   followTerminalSize();
   flush();
 }
@@ -281,6 +276,8 @@ LockStates TerminalPlatform::lockStates() {
 // The next key for the sheet. While the terminal is too small for it, keys wait, but for the
 // quit key, which ends the run as QUIT does.
 std::optional<KeyPress> TerminalPlatform::nextKeyForSheet() {
+  while (suspendWhenAsked()) {
+  }
   if (!tooSmall_) return input_.takeKey();
   if (input_.take(QUIT_KEY)) throw EndRequest{EndRequest::Cause::QUIT_KEY, 0};
   return std::nullopt;
@@ -344,6 +341,8 @@ std::optional<KeyPress> TerminalPlatform::lookAtKeyboardNowAndThen() {
   if (open_ && now - lastEndPoll_ >= END_POLL_INTERVAL) {
     lastEndPoll_ = now;
     if (input_.readWaiting() == TerminalInput::Wake::RESIZE) followResize();
+    while (suspendWhenAsked()) {
+    }
     if (tooSmall_ && input_.take(QUIT_KEY)) throw EndRequest{EndRequest::Cause::QUIT_KEY, 0};
     // Only End is taken here; every other key stays queued for the next wait.
     if (input_.take(END_KEY)) key = END_KEY;

@@ -1,11 +1,9 @@
-// The platform on a real terminal through ncursesw: the PC text page mirrored on the terminal,
-// keys decoded to PC keys, and the terminal handed back in good order on every way out.
+// The platform on a real terminal, described by terminfo and set up with termios: the PC text
+// page mirrored on the terminal, keys decoded to PC keys, the terminal handed back in good order
+// on every way out, and handed to the shell and back again for the suspend key.
 #pragma once
 
-#include <termios.h>
-
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,6 +15,7 @@
 #include "host/poll_pace.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_input.h"
+#include "host/terminal_mode.h"
 #include "host/terminal_painter.h"
 
 namespace tabulon {
@@ -64,9 +63,16 @@ class TerminalPlatform : public HostServices {
   // The part of a poll that reads the clock, kept out of line so that the calls that skip it
   // cost only a few instructions.
   [[gnu::noinline]] std::optional<KeyPress> lookAtKeyboardNowAndThen();
+  void setUpTerminal();
+  // Normal modes and the cursor below the sheet, or where the program had it.
+  void handBack(bool belowSheet);
+  void readTerminalSize();
   void followTerminalSize();
   void followResize();
   std::optional<KeyPress> nextKeyForSheet();
+  // Takes a suspend key out of the keys typed and stops for the shell; true when one was there.
+  bool suspendWhenAsked();
+  void suspend();
   void ringBell();
 
   ScreenBuffer shadow_;
@@ -74,18 +80,19 @@ class TerminalPlatform : public HostServices {
   bool working_ = false;  // polled since the last flush
   TerminalColours colours_;
   TerminalInput input_;
+  TerminalMode mode_;
+  std::optional<KeyPress> suspendKey_;
   LockKeyReader locks_;
   LockStates shownLocks_;
   wchar_t glyphs_[256] = {};
   bool utf8_ = false;
   bool open_ = false;
   bool tooSmall_ = false;
-  int shownRows_ = SCREEN_ROWS;  // 24 on a terminal of 24 rows: no status line
-  bool bellPending_ = false;     // one bell per screen update, however many beeps
-  termios savedModes_{};
-  bool haveSavedModes_ = false;
-  struct Curses;  // the curses screen, and a pad that keeps the keypad in application mode
-  std::unique_ptr<Curses> curses_;
+  int rows_ = SCREEN_ROWS, columns_ = SCREEN_COLS;  // the terminal's size
+  int shownRows_ = SCREEN_ROWS;                     // 24 on a terminal of 24 rows: no status line
+  std::string tooSmallScreen_;  // the request to enlarge the terminal, until it is shown
+  bool bellPending_ = false;    // one bell per screen update, however many beeps
+  std::string bell_;
   std::chrono::steady_clock::time_point workStarted_{};
   std::chrono::steady_clock::time_point lastEndPoll_{};
   PollPace pollPace_;

@@ -1,78 +1,58 @@
-// The PC palette on the terminal's colours, chosen by how many colours the terminal has.
+// The PC palette on the terminal's colours, chosen by how many colours the terminal has; without
+// colours, reverse video for a coloured background and bold for bright white.
 #include "host/terminal_colours.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-
-#include "core/platform.h"
+#include "host/terminal_caps.h"
 
 namespace tabulon {
 
-namespace {
-
-constexpr int BACKGROUNDS = 8;
-
-// Pair number fg + colours * bg. Pair 0 cannot be defined, so black on black, which the sheet
-// never uses, is drawn as invisible grey on black.
-short pairFor(int foreground, int background, int colours) {
-  return static_cast<short>(foreground + colours * background);
-}
-
-}  // namespace
-
-void TerminalColours::start() {
-  depth_ = Depth::NONE;
-  if (!has_colors() || start_color() == ERR) return;
-  // Grey on black has an explicit pair, so pair 0 (the terminal's own colours) is never drawn
-  // with. Declaring it the terminal's default keeps curses from blanking the last row on exit, so
-  // that the sheet stays on screen whole.
-  use_default_colors();
-  if (COLORS >= 16 && COLOR_PAIRS >= 16 * BACKGROUNDS) {
+void TerminalColours::start(bool colourWanted) {
+  const int colours = colourWanted ? colourCount() : 0;
+  if (colours >= 16) {
     depth_ = Depth::SIXTEEN;
-  } else if (COLORS >= 8 && COLOR_PAIRS >= 8 * BACKGROUNDS) {
+  } else if (colours >= 8) {
     depth_ = Depth::EIGHT;
   } else {
-    return;
+    depth_ = Depth::NONE;
   }
-  // The painter writes every colour itself; curses draws only in the normal attribute (the
-  // request to enlarge the terminal), so only that pair is defined.
-  CursesLook normal = look(attributes::NORMAL);
-  init_pair(normal.pair, static_cast<short>(ansiColour(7)), static_cast<short>(ansiColour(0)));
-}
-
-CursesLook TerminalColours::look(int pcAttribute) const {
-  int foreground = pcAttribute & 15;
-  int background = (pcAttribute >> 4) & 7;
-  if (depth_ == Depth::NONE) {
-    unsigned long attributes = A_NORMAL;
-    if (background != 0) attributes |= A_REVERSE;
-    if (foreground & 8) attributes |= A_BOLD;
-    return {attributes, 0};
-  }
-  int colours = depth_ == Depth::SIXTEEN ? 16 : 8;
-  if (foreground == 0 && background == 0) return {A_INVIS, pairFor(7, 0, colours)};
-  if (depth_ == Depth::SIXTEEN) return {A_NORMAL, pairFor(foreground, background, colours)};
-  bool bright = (foreground & 8) != 0;
-  foreground &= 7;
-  // Dark grey on black: no pair for black on black, so dim grey stands in.
-  if (foreground == 0 && background == 0) return {A_DIM, pairFor(7, 0, colours)};
-  return {bright ? A_BOLD : A_NORMAL, pairFor(foreground, background, colours)};
 }
 
 TerminalLook TerminalColours::terminalLook(int pcAttribute) const {
-  CursesLook curses = look(pcAttribute);
+  int foreground = pcAttribute & 15;
+  const int background = (pcAttribute >> 4) & 7;
   TerminalLook drawn;
-  drawn.bold = (curses.attributes & A_BOLD) != 0;
-  drawn.reverse = (curses.attributes & A_REVERSE) != 0;
-  drawn.dim = (curses.attributes & A_DIM) != 0;
-  drawn.invisible = (curses.attributes & A_INVIS) != 0;
-  if (depth_ == Depth::NONE) return drawn;
-  int colours = depth_ == Depth::SIXTEEN ? 16 : 8;
-  int foreground = curses.pair % colours;
-  int background = curses.pair / colours;
-  drawn.foreground = ansiColour(foreground & 7) + (foreground & 8);
+  if (depth_ == Depth::NONE) {
+    // What colour tells apart: the highlight, the status line and the HELP bars stand on a
+    // coloured background, computed cells are bright white; the other colours are plain text.
+    drawn.reverse = background != 0;
+    drawn.bold = background == 0 && foreground == 15;
+    return drawn;
+  }
   drawn.background = ansiColour(background);
+  if (foreground == 0 && background == 0) {
+    // Black on black, which the sheet never uses, is invisible grey on black.
+    drawn.invisible = true;
+    drawn.foreground = ansiColour(7);
+    return drawn;
+  }
+  if (depth_ == Depth::SIXTEEN) {
+    drawn.foreground = ansiColour(foreground & 7) + (foreground & 8);
+    return drawn;
+  }
+  drawn.bold = (foreground & 8) != 0;
+  foreground &= 7;
+  if (foreground == 0 && background == 0) {
+    // Dark grey on black: no black on black, so dim grey stands in.
+    drawn.bold = false;
+    drawn.dim = true;
+    foreground = 7;
+  }
+  drawn.foreground = ansiColour(foreground);
   return drawn;
+}
+
+bool noColourRequested(const char* value) {
+  return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace tabulon

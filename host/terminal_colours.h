@@ -1,5 +1,5 @@
 // The PC text palette on a terminal: its colours and video attributes for every foreground and
-// background, bold for the bright half on 8 colours, and reverse video and bold without colours.
+// background, bold for the bright half on 8 colours, and video attributes alone without colours.
 #pragma once
 
 namespace tabulon {
@@ -9,28 +9,27 @@ constexpr int ansiColour(int pcColour) {
   return (pcColour & 2) | ((pcColour & 1) << 2) | ((pcColour & 4) >> 2);
 }
 
-// Curses video attributes (attr_t) and a colour pair.
-struct CursesLook {
-  unsigned long attributes = 0;
-  short pair = 0;
-};
-
-// The same as the terminal's own video attributes and colour numbers; -1 sets no colour.
+// The terminal's own video attributes and colour numbers; -1 sets no colour.
 struct TerminalLook {
   bool bold = false, reverse = false, dim = false, invisible = false;
   int foreground = -1, background = -1;
+  bool operator==(const TerminalLook&) const = default;
 };
 
 class TerminalColours {
  public:
-  // Learns the colours and defines the pair curses draws in; call after the screen is set up.
-  void start();
+  // Learns how many colours the terminal has from its terminfo entry, which must be loaded.
+  // `colourWanted` false (NO_COLOR) draws without colours on any terminal.
+  void start(bool colourWanted = true);
   // How a PC attribute (foreground + 16 * background) is drawn. The blink bit is dropped.
-  CursesLook look(int pcAttribute) const;
   TerminalLook terminalLook(int pcAttribute) const;
+  bool hasColours() const { return depth_ != Depth::NONE; }
 
  private:
   enum class Depth { NONE, EIGHT, SIXTEEN } depth_ = Depth::NONE;
 };
+
+// Whether NO_COLOR, given its value (null when unset), asks for no colours: set and not empty.
+bool noColourRequested(const char* value);
 
 }  // namespace tabulon

@@ -1,17 +1,16 @@
 // Painting the page on the terminal: a comparison of each changed cell with what the terminal
-// shows, then attribute changes, cursor moves, repeats and glyphs appended to one buffer.
+// shows, then attribute changes, cursor moves, repeats, erases and glyphs appended to one buffer.
 #include "host/terminal_painter.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace tabulon {
 
 namespace {
 
 constexpr int LAST_COLUMN = SCREEN_COLS - 1;
-// A repeat (ESC [ n b, at least 4 bytes) is shorter than this many characters written again.
-constexpr int MIN_REPEAT = 5;
 // The attribute in force when the terminal's attributes were just reset: none of the PC's.
 constexpr int PLAIN = -2;
 
@@ -32,100 +31,22 @@ std::string utf8Of(wchar_t glyph) {
   return bytes;
 }
 
-}  // namespace
-
-void TerminalPainter::start(const TerminalColours& colours, const wchar_t (&glyphs)[256],
-                            bool utf8) {
-  colours_ = &colours;
-  strings_ = painterStrings();
-  for (int byte = 0; byte < 256; ++byte) {
-    wchar_t glyph = glyphs[byte];
-    glyphBytes_[byte] = utf8 ? utf8Of(glyph) : std::string(1, static_cast<char>(glyph & 0x7F));
-    blankGlyph_[byte] = glyphBytes_[byte] == " ";
+// The parameters of an ANSI SGR sequence ESC [ parameters m, or nothing when `bytes` is another
+// kind of sequence.
+std::optional<std::string> sgrParameters(const std::string& bytes) {
+  if (bytes.size() < 4 || bytes.compare(0, 2, "\033[") != 0 || bytes.back() != 'm') return {};
+  std::string parameters = bytes.substr(2, bytes.size() - 3);
+  for (char c : parameters) {
+    if ((c < '0' || c > '9') && c != ';') return {};
   }
-  for (int colour = 0; colour < 16; ++colour) foregrounds_[colour] = foregroundBytes(colour);
-  for (int colour = 0; colour < 8; ++colour) backgrounds_[colour] = backgroundBytes(colour);
-  for (Look& look : looks_) look.made = false;
-  forget();
+  return parameters;
 }
 
-void TerminalPainter::markChanged(int row, int firstColumn, int lastColumn) {
-  if (row < 1 || row > SCREEN_ROWS || firstColumn > lastColumn) return;
-  changedFirst_[row - 1] = std::min(changedFirst_[row - 1], std::max(firstColumn, 1) - 1);
-  changedLast_[row - 1] = std::max(changedLast_[row - 1], std::min(lastColumn, SCREEN_COLS) - 1);
+// Whether the terminal's reset of attributes is the SGR reset, perhaps with a character set
+// choice that the painter never changes.
+bool resetIsSgr(const std::string& normal) {
+  return normal.find("\033[m") != std::string::npos || normal.find("\033[0m") != std::string::npos;
 }
-
-void TerminalPainter::markAllChanged() {
-  changedFirst_.fill(0);
-  changedLast_.fill(LAST_COLUMN);
-}
-
-void TerminalPainter::forget() {
-  clearFirst_ = true;
-  row_ = column_ = -1;
-  attribute_ = -1;
-  markAllChanged();
-}
-
-void TerminalPainter::setTerminalSize(int rows, int columns) {
-  const int lastRow = std::clamp(rows, 1, SCREEN_ROWS) - 1;
-  const bool cornerOnPage = rows <= SCREEN_ROWS && columns <= SCREEN_COLS;
-  if (lastRow == lastRow_ && cornerOnPage == cornerOnPage_) return;
-  lastRow_ = lastRow;
-  cornerOnPage_ = cornerOnPage;
-  forget();
-}
-
-std::string TerminalPainter::handOver() {
-  forget();
-  return strings_.normal;
-}
-
-const TerminalPainter::Look& TerminalPainter::lookFor(int attribute) {
-  Look& look = looks_[attribute];
-  if (!look.made) {
-    look.drawn = colours_->terminalLook(attribute);
-    look.fromNormal.clear();
-    if (look.drawn.bold) look.fromNormal += strings_.bold;
-    if (look.drawn.dim) look.fromNormal += strings_.dim;
-    if (look.drawn.reverse) look.fromNormal += strings_.reverse;
-    if (look.drawn.invisible) look.fromNormal += strings_.invisible;
-    if (look.drawn.foreground >= 0) look.fromNormal += foregrounds_[look.drawn.foreground & 15];
-    if (look.drawn.background >= 0) look.fromNormal += backgrounds_[look.drawn.background & 7];
-    look.made = true;
-  }
-  return look;
-}
-
-void TerminalPainter::setAttribute(int attribute) {
-  if (attribute == attribute_) return;
-  const Look& wanted = lookFor(attribute);
-  if (attribute_ >= 0) {
-    const TerminalLook& now = lookFor(attribute_).drawn;
-    const TerminalLook& next = wanted.drawn;
-    bool sameVideo = now.bold == next.bold && now.dim == next.dim && now.reverse == next.reverse &&
-                     now.invisible == next.invisible;
-    if (sameVideo && now.foreground >= 0 && next.foreground >= 0 && now.background >= 0 &&
-        next.background >= 0) {
-      // Only the colours change: no reset needed.
-      if (now.foreground != next.foreground) out_ += foregrounds_[next.foreground & 15];
-      if (now.background != next.background) out_ += backgrounds_[next.background & 7];
-      attribute_ = attribute;
-      return;
-    }
-  }
-  if (attribute_ != PLAIN) out_ += strings_.normal;
-  out_ += wanted.fromNormal;
-  attribute_ = attribute;
-}
-
-// Only the background of a blank shows, so every blank on black looks alike.
-bool TerminalPainter::looksAlike(ScreenCell a, ScreenCell b) const {
-  if (a == b) return true;
-  return blankOnBlack(a) && blankOnBlack(b);
-}
-
-namespace {
 
 // A control sequence of a few bytes, built without the heap; numbers are below 100.
 struct Sequence {
@@ -149,13 +70,17 @@ struct Sequence {
   }
 };
 
+Sequence shorter(const Sequence& a, const Sequence& b) {
+  return b.size < a.size ? b : a;
+}
+
 // The shorter of the absolute move to `to` (from 0) and the relative move from `from`.
 Sequence shorterMove(int from, int to, char absolute, char forward, char backward) {
   Sequence best;
   best.csi(to + 1, absolute);
   Sequence other;
   other.csi(to > from ? to - from : from - to, to > from ? forward : backward);
-  return other.size < best.size ? other : best;
+  return shorter(best, other);
 }
 
 // The shortest ANSI move along a row from column `from` to `to` (from 0).
@@ -165,7 +90,7 @@ Sequence columnMove(int from, int to) {
   Sequence fromStart;
   fromStart.add('\r');
   if (to > 0) fromStart.csi(to, 'C');
-  return fromStart.size < best.size ? fromStart : best;
+  return shorter(best, fromStart);
 }
 
 Sequence rowMove(int from, int to) {
@@ -173,10 +98,204 @@ Sequence rowMove(int from, int to) {
   return shorterMove(from, to, 'd', 'B', 'A');
 }
 
+// From the start of a row `rows` rows above (1 to 3) to `column` of the target row: CR, LFs and
+// a move along the row.
+Sequence newLines(int rows, int column) {
+  Sequence move;
+  move.add('\r');
+  for (int i = 0; i < rows; ++i) move.add('\n');
+  if (column > 0) move.append(shorterMove(0, column, 'G', 'C', 'D'));
+  return move;
+}
+
+// The bytes of ESC [ n final.
+std::size_t csiSize(int value, bool oneIsDefault = true) {
+  if (oneIsDefault && value == 1) return 3;
+  return value >= 10 ? 5 : 4;
+}
+
 }  // namespace
 
-void TerminalPainter::moveTo(int row, int column) {
-  if (row == row_ && column == column_) return;
+void TerminalPainter::start(const TerminalColours& colours, const wchar_t (&glyphs)[256],
+                            bool utf8) {
+  colours_ = &colours;
+  strings_ = painterStrings();
+  for (int byte = 0; byte < 256; ++byte) {
+    wchar_t glyph = glyphs[byte];
+    glyphBytes_[byte] = utf8 ? utf8Of(glyph) : std::string(1, static_cast<char>(glyph & 0x7F));
+    blankGlyph_[byte] = glyphBytes_[byte] == " ";
+  }
+  for (int colour = 0; colour < 16; ++colour) foregrounds_[colour] = foregroundBytes(colour);
+  for (int colour = 0; colour < 8; ++colour) backgrounds_[colour] = backgroundBytes(colour);
+  for (Look& look : looks_) look.made = false;
+  // One SGR per change of look needs every piece the looks use to be an SGR.
+  std::array<bool, 16> foregroundUsed{};
+  std::array<bool, 8> backgroundUsed{};
+  TerminalLook any;
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const TerminalLook drawn = colours.terminalLook(attribute);
+    any.bold |= drawn.bold;
+    any.dim |= drawn.dim;
+    any.reverse |= drawn.reverse;
+    any.invisible |= drawn.invisible;
+    if (drawn.foreground >= 0) foregroundUsed[drawn.foreground & 15] = true;
+    if (drawn.background >= 0) backgroundUsed[drawn.background & 7] = true;
+  }
+  auto sgr = [](bool used, const std::string& piece) {
+    return !used || piece.empty() || sgrParameters(piece).has_value();
+  };
+  oneSgr_ = resetIsSgr(strings_.normal) && sgr(any.bold, strings_.bold) &&
+            sgr(any.dim, strings_.dim) && sgr(any.reverse, strings_.reverse) &&
+            sgr(any.invisible, strings_.invisible);
+  for (int colour = 0; colour < 16; ++colour) {
+    oneSgr_ = oneSgr_ && sgr(foregroundUsed[colour], foregrounds_[colour]);
+  }
+  for (int colour = 0; colour < 8; ++colour) {
+    oneSgr_ = oneSgr_ && sgr(backgroundUsed[colour], backgrounds_[colour]);
+  }
+  // Without colours an erase leaves the terminal's normal blanks, which is what a blank on black
+  // is drawn as; with colours only bce promises the background in force.
+  erasesToBlack_ = !strings_.clearScreen.empty() &&
+                   (colours.hasColours() ? strings_.backgroundColourErase : true);
+  forget();
+}
+
+void TerminalPainter::markChanged(int row, int firstColumn, int lastColumn) {
+  if (row < 1 || row > SCREEN_ROWS || firstColumn > lastColumn) return;
+  changedFirst_[row - 1] = std::min(changedFirst_[row - 1], std::max(firstColumn, 1) - 1);
+  changedLast_[row - 1] = std::max(changedLast_[row - 1], std::min(lastColumn, SCREEN_COLS) - 1);
+}
+
+void TerminalPainter::markAllChanged() {
+  changedFirst_.fill(0);
+  changedLast_.fill(LAST_COLUMN);
+}
+
+void TerminalPainter::forget() {
+  clearFirst_ = true;
+  row_ = column_ = -1;
+  atMargin_ = false;
+  attribute_ = -1;
+  markAllChanged();
+}
+
+void TerminalPainter::setTerminalSize(int rows, int columns) {
+  const int lastRow = std::clamp(rows, 1, SCREEN_ROWS) - 1;
+  const bool cornerOnPage = rows <= SCREEN_ROWS && columns <= SCREEN_COLS;
+  if (lastRow == lastRow_ && cornerOnPage == cornerOnPage_ && columns == terminalColumns_) return;
+  lastRow_ = lastRow;
+  cornerOnPage_ = cornerOnPage;
+  terminalColumns_ = columns;
+  forget();
+}
+
+const std::string& TerminalPainter::paintLines(const std::vector<std::string>& lines) {
+  out_.clear();
+  out_ += strings_.normal;
+  attribute_ = PLAIN;
+  setAttribute(attributes::NORMAL);
+  out_ += strings_.clearScreen;
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    out_ += cursorMoveBytes(static_cast<int>(row), 0);
+    out_ += lines[row];
+  }
+  forget();
+  return out_;
+}
+
+const TerminalPainter::Look& TerminalPainter::lookFor(int attribute) {
+  Look& look = looks_[attribute];
+  if (!look.made) {
+    look.drawn = colours_->terminalLook(attribute);
+    look.fromNormal.clear();
+    if (look.drawn.bold) look.fromNormal += strings_.bold;
+    if (look.drawn.dim) look.fromNormal += strings_.dim;
+    if (look.drawn.reverse) look.fromNormal += strings_.reverse;
+    if (look.drawn.invisible) look.fromNormal += strings_.invisible;
+    if (look.drawn.foreground >= 0) look.fromNormal += foregrounds_[look.drawn.foreground & 15];
+    if (look.drawn.background >= 0) look.fromNormal += backgrounds_[look.drawn.background & 7];
+    look.made = true;
+  }
+  return look;
+}
+
+void TerminalPainter::setAttribute(int attribute) {
+  if (attribute == attribute_) return;
+  const TerminalLook next = lookFor(attribute).drawn;
+  TerminalLook now;  // normal attributes, no colour
+  bool known = attribute_ == PLAIN;
+  if (attribute_ >= 0) {
+    now = lookFor(attribute_).drawn;
+    // Attributes can only be added; taking one away, or a colour, needs a reset.
+    known = !(now.bold && !next.bold) && !(now.dim && !next.dim) &&
+            !(now.reverse && !next.reverse) && !(now.invisible && !next.invisible) &&
+            !(now.foreground >= 0 && next.foreground < 0) &&
+            !(now.background >= 0 && next.background < 0);
+  }
+  if (!known) now = TerminalLook{};
+  attribute_ = attribute;
+  if (oneSgr_) {
+    std::string parameters;
+    auto add = [&](bool wanted, const std::string& piece) {
+      if (!wanted || piece.empty()) return;
+      if (!parameters.empty()) parameters += ';';
+      parameters += *sgrParameters(piece);
+    };
+    if (!known) parameters = "0";
+    add(next.bold && !now.bold, strings_.bold);
+    add(next.dim && !now.dim, strings_.dim);
+    add(next.reverse && !now.reverse, strings_.reverse);
+    add(next.invisible && !now.invisible, strings_.invisible);
+    add(next.foreground >= 0 && next.foreground != now.foreground,
+        foregrounds_[next.foreground & 15]);
+    add(next.background >= 0 && next.background != now.background,
+        backgrounds_[next.background & 7]);
+    if (parameters.empty()) return;
+    out_ += "\033[";
+    out_ += parameters;
+    out_ += 'm';
+    return;
+  }
+  if (!known) {
+    out_ += strings_.normal;
+    out_ += lookFor(attribute).fromNormal;
+    return;
+  }
+  if (next.bold && !now.bold) out_ += strings_.bold;
+  if (next.dim && !now.dim) out_ += strings_.dim;
+  if (next.reverse && !now.reverse) out_ += strings_.reverse;
+  if (next.invisible && !now.invisible) out_ += strings_.invisible;
+  if (next.foreground >= 0 && next.foreground != now.foreground) {
+    out_ += foregrounds_[next.foreground & 15];
+  }
+  if (next.background >= 0 && next.background != now.background) {
+    out_ += backgrounds_[next.background & 7];
+  }
+}
+
+// Only the background of a blank shows, so every blank on black looks alike.
+bool TerminalPainter::looksAlike(ScreenCell a, ScreenCell b) const {
+  if (a == b) return true;
+  return blankOnBlack(a) && blankOnBlack(b);
+}
+
+bool TerminalPainter::needsPaint(const ScreenBuffer& page, int row, int column,
+                                 bool unknown) const {
+  return unknown || !looksAlike(page.at(row + 1, column + 1), shown_[row][column]);
+}
+
+void TerminalPainter::moveTo(int row, int column, bool toWrite) {
+  if (!atMargin_ && row == row_ && column == column_) return;
+  const bool known = row_ >= 0;
+  if (known && atMargin_ && toWrite && row == row_ + 1 && column == 0) {
+    // The character written next wraps to the start of this row by itself.
+    atMargin_ = false;
+    row_ = row;
+    column_ = 0;
+    return;
+  }
+  // From the margin, a carriage return first: relative moves from there differ by terminal.
+  const int fromColumn = atMargin_ ? 0 : column_;
   Sequence move;
   std::string other;  // a move from terminfo where the ANSI ones are not known
   std::size_t moveSize = 0;
@@ -189,17 +308,25 @@ void TerminalPainter::moveTo(int row, int column) {
       move.number(column + 1);
     }
     move.add('H');
-    if (row_ >= 0) {
-      Sequence relative = rowMove(row_, row);
-      relative.append(columnMove(column_, column));
-      if (relative.size < move.size) move = relative;
+    if (known) {
+      Sequence relative;
+      if (atMargin_) relative.add('\r');
+      relative.append(rowMove(row_, row));
+      relative.append(columnMove(fromColumn, column));
+      move = shorter(move, relative);
+      if (strings_.plainNewLine && row > row_ && row - row_ <= 3) {
+        move = shorter(move, newLines(row - row_, column));
+      }
     }
     moveSize = move.size;
+  } else if (known && strings_.plainNewLine && row == row_ + 1 && column == 0) {
+    other = "\r\n";
+    moveSize = other.size();
   } else {
     other = cursorMoveBytes(row, column);
     moveSize = other.size();
   }
-  if (row == row_ && column > column_ && attribute_ >= 0) {
+  if (!atMargin_ && row == row_ && column > column_ && attribute_ >= 0) {
     // Cross a short gap by writing what it shows, when that is shorter than the move and looks
     // the same in the attribute now in force.
     bool same = true;
@@ -226,6 +353,23 @@ void TerminalPainter::moveTo(int row, int column) {
   }
   row_ = row;
   column_ = column;
+  atMargin_ = false;
+}
+
+// The cursor after `cells` characters written from it on its row.
+void TerminalPainter::stepForward(int cells) {
+  column_ += cells;
+  if (column_ <= LAST_COLUMN || terminalColumns_ > SCREEN_COLS) return;
+  if (!strings_.autoMargins) {
+    row_ = column_ = -1;  // where it stays differs by terminal
+  } else if (strings_.newlineGlitch) {
+    atMargin_ = true;
+  } else if (row_ < lastRow_) {
+    ++row_;
+    column_ = 0;
+  } else {
+    row_ = column_ = -1;  // below the page's last row
+  }
 }
 
 void TerminalPainter::put(int row, int column, ScreenCell cell) {
@@ -235,7 +379,7 @@ void TerminalPainter::put(int row, int column, ScreenCell cell) {
   }
   out_ += glyphBytes_[cell.character];
   shown_[row][column] = ScreenCell{cell.character, static_cast<unsigned char>(attribute_)};
-  if (++column_ > LAST_COLUMN) row_ = column_ = -1;  // the cursor waits at the margin
+  stepForward(1);
 }
 
 // After a character was put at `column`: the cells after it up to `last` that need the same
@@ -244,47 +388,90 @@ void TerminalPainter::put(int row, int column, ScreenCell cell) {
 int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, int last,
                                 bool unknown) {
   ScreenCell written = shown_[row][column];
-  if (row_ != row || glyphBytes_[written.character].size() != 1) return column;
-  if (column + MIN_REPEAT > last || page.at(row + 1, column + 2).character != written.character) {
+  // Only an ASCII character: some terminals that take the sequence (tmux) repeat no other.
+  if (row_ != row || atMargin_ || column >= last || glyphBytes_[written.character].size() != 1) {
     return column;
   }
   int end = column;
   while (end < last) {
     int next = end + 1;
     ScreenCell cell = page.at(row + 1, next + 1);
-    bool needed = unknown || !looksAlike(cell, shown_[row][next]);
     bool same = cell.character == written.character &&
                 (cell.attribute == written.attribute ||
                  (blankOnBlack(cell) && (written.attribute & 0x70) == 0));
-    bool scrolls = unwritable(row, next);
-    if (!needed || !same || scrolls) break;
+    if (!needsPaint(page, row, next, unknown) || !same || unwritable(row, next)) break;
     end = next;
   }
   const int count = end - column;
-  if (count < MIN_REPEAT) return column;
+  if (count == 0 || csiSize(count, false) >= static_cast<std::size_t>(count)) return column;
   Sequence repeat;
   repeat.csi(count, 'b', false);
   out_.append(repeat.bytes, repeat.size);
   for (int at = column + 1; at <= end; ++at) shown_[row][at] = written;
-  column_ += count;
-  if (column_ > LAST_COLUMN) row_ = column_ = -1;
+  stepForward(count);
   return end;
+}
+
+// At a cell that must become a blank on black: the run of such cells from it goes out as an
+// erase of the line's end or of n characters, when that is shorter than writing them. Returns
+// the last column done, or column - 1 when blanks are to be written.
+int TerminalPainter::eraseBlanks(const ScreenBuffer& page, int row, int column, int last,
+                                 bool unknown) {
+  int runEnd = column;
+  while (runEnd < LAST_COLUMN && blankOnBlack(page.at(row + 1, runEnd + 2))) ++runEnd;
+  int needed = column;  // the last cell of the run that needs painting
+  for (int at = column + 1; at <= std::min(runEnd, last); ++at) {
+    if (needsPaint(page, row, at, unknown)) needed = at;
+  }
+  const bool toLineEnd = runEnd == LAST_COLUMN && !strings_.clearToLineEnd.empty();
+  if (!toLineEnd && !strings_.ansiErase) return column - 1;
+  const int count = needed - column + 1;
+  std::size_t writing = static_cast<std::size_t>(count);
+  if (strings_.ansiRepeat && count > 1) writing = std::min(writing, 1 + csiSize(count - 1, false));
+  // An erase leaves the cursor where it was: a move past the run usually follows.
+  std::size_t erasing = toLineEnd ? strings_.clearToLineEnd.size() : csiSize(count, false) + 4;
+  if (erasing >= writing && !unwritable(row, needed)) return column - 1;
+  moveTo(row, column, false);
+  if (attribute_ < 0 || (attribute_ & 0x70) != 0)
+    setAttribute(page.at(row + 1, column + 1).attribute);
+  int end = needed;
+  if (toLineEnd) {
+    out_ += strings_.clearToLineEnd;
+    end = LAST_COLUMN;
+  } else {
+    Sequence erase;
+    erase.csi(count, 'X', false);
+    out_.append(erase.bytes, erase.size);
+  }
+  for (int at = column; at <= end; ++at) {
+    shown_[row][at] =
+        ScreenCell{page.at(row + 1, at + 1).character, static_cast<unsigned char>(attribute_)};
+  }
+  return end;
+}
+
+// The clear removes what others wrote. Where it fills with the sheet's black, the painter knows
+// every cell as a blank on black; elsewhere it leaves blanks in the terminal's own colours, which
+// are not relied on: every cell is painted after it.
+void TerminalPainter::clearTerminal() {
+  out_ += strings_.normal;
+  attribute_ = PLAIN;
+  if (erasesToBlack_) setAttribute(attributes::NORMAL);
+  out_ += strings_.clearScreen;
+  row_ = column_ = 0;
+  atMargin_ = false;
+  if (erasesToBlack_) {
+    const ScreenCell blank{' ', static_cast<unsigned char>(attribute_)};
+    for (auto& row : shown_) row.fill(blank);
+  }
+  unknownRows_.fill(!erasesToBlack_);
+  markAllChanged();
+  clearFirst_ = false;
 }
 
 const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
   out_.clear();
-  if (clearFirst_) {
-    // The clear removes what others wrote; it leaves blanks in the terminal's own colours (or,
-    // on some terminals, in the background in force), which are not relied on: every cell is
-    // painted after it, so the colours are exact whatever the terminal's defaults.
-    out_ += strings_.normal;
-    out_ += strings_.clearScreen;
-    attribute_ = PLAIN;
-    row_ = column_ = 0;
-    unknownRows_.fill(true);
-    markAllChanged();
-    clearFirst_ = false;
-  }
+  if (clearFirst_) clearTerminal();
   for (int row = 0; row <= lastRow_; ++row) {
     const int first = changedFirst_[row];
     const int last = changedLast_[row];
@@ -301,9 +488,16 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
     }
     for (int column = first; column <= last; ++column) {
       ScreenCell cell = page.at(row + 1, column + 1);
-      if (!unknown && looksAlike(cell, shown_[row][column])) continue;
+      if (!needsPaint(page, row, column, unknown)) continue;
+      if (erasesToBlack_ && blankOnBlack(cell)) {
+        const int erased = eraseBlanks(page, row, column, last, unknown);
+        if (erased >= column) {
+          column = erased;
+          continue;
+        }
+      }
       if (unwritable(row, column)) continue;
-      moveTo(row, column);
+      moveTo(row, column, true);
       put(row, column, cell);
       if (strings_.ansiRepeat) column = repeatLast(page, row, column, last, unknown);
     }
@@ -313,11 +507,11 @@ const std::string& TerminalPainter::paint(const ScreenBuffer& page) {
   const int cursorColumn = std::min(page.cursorColumn(), SCREEN_COLS) - 1;
   ScreenCell underCursor = page.at(cursorRow + 1, cursorColumn + 1);
   if (!(shown_[cursorRow][cursorColumn] == underCursor) && !unwritable(cursorRow, cursorColumn)) {
-    moveTo(cursorRow, cursorColumn);
+    moveTo(cursorRow, cursorColumn, true);
     setAttribute(underCursor.attribute);
     put(cursorRow, cursorColumn, underCursor);
   }
-  moveTo(cursorRow, cursorColumn);
+  moveTo(cursorRow, cursorColumn, false);
   return out_;
 }
 

@@ -38,8 +38,15 @@ TEST(TerminalRepaint, HomeClearsWhatAnotherProcessWroteOverTheSheet) {
   EXPECT_EQ(screen.style(25, 30).background, 44) << "the status line is back";
 }
 
+// Where the terminal erases in the background in force (bce), the program clears in black, and
+// tmux keeps an erased cell's background without reporting the cell: an unreported blank there is
+// black.
+int backgroundOf(const CellStyle& style, bool erases) {
+  return erases && !style.reported ? 40 : style.background;
+}
+
 // The differences a person could see: characters, backgrounds, and the colour of non-blanks.
-std::string visibleDifferences(const Screen& built, const Screen& repainted) {
+std::string visibleDifferences(const Screen& built, const Screen& repainted, bool erases) {
   std::string differences;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -47,7 +54,7 @@ std::string visibleDifferences(const Screen& built, const Screen& repainted) {
       const CellStyle& b = repainted.style(row, column);
       bool blank = built.text(row, column, 1) == " ";
       if (built.text(row, column, 1) != repainted.text(row, column, 1) ||
-          a.background != b.background ||
+          backgroundOf(a, erases) != backgroundOf(b, erases) ||
           (!blank && (a.foreground != b.foreground || a.bold != b.bold))) {
         differences += " " + std::to_string(row) + "," + std::to_string(column) + "'" +
                        built.text(row, column, 1) + "'" + std::to_string(a.foreground) + "/" +
@@ -60,10 +67,16 @@ std::string visibleDifferences(const Screen& built, const Screen& repainted) {
   return differences;
 }
 
-class TerminalUpdates : public ::testing::TestWithParam<const char*> {};
+struct UpdatedTerminal {
+  const char* term;
+  bool erases;  // declares bce
+};
+
+class TerminalUpdates : public ::testing::TestWithParam<UpdatedTerminal> {};
 
 TEST_P(TerminalUpdates, ShowWhatAFullRepaintShows) {
-  TmuxSession session(tabulonCommand(GetParam()));
+  const bool erases = GetParam().erases;
+  TmuxSession session(tabulonCommand(GetParam().term));
   enterGrid(session);
   session.type("+12.5");
   session.keys({"Enter", "Right"});
@@ -85,16 +98,18 @@ TEST_P(TerminalUpdates, ShowWhatAFullRepaintShows) {
   session.keys({"Home"});
   bool satisfied = false;
   Screen repainted = session.waitFor(
-      [&](const Screen& now) { return visibleDifferences(built, now).empty(); }, satisfied);
-  EXPECT_TRUE(satisfied) << "cells that differ:" << visibleDifferences(built, repainted)
+      [&](const Screen& now) { return visibleDifferences(built, now, erases).empty(); }, satisfied);
+  EXPECT_TRUE(satisfied) << "cells that differ:" << visibleDifferences(built, repainted, erases)
                          << "\nbuilt by updates:\n"
                          << built.dump() << "repainted:\n"
                          << repainted.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalUpdates,
-                         ::testing::Values("tmux-256color", "xterm-256color", "linux"),
-                         [](const auto& info) { return testNameOf(info.param); });
+                         ::testing::Values(UpdatedTerminal{"tmux-256color", false},
+                                           UpdatedTerminal{"xterm-256color", true},
+                                           UpdatedTerminal{"linux", true}),
+                         [](const auto& info) { return testNameOf(info.param.term); });
 
 }  // namespace
 }  // namespace tabulon::testing

@@ -137,16 +137,20 @@ void parseCapture(const std::string& styled, int width, int height,
       characters.push_back(text[i]);
       row.push_back(current);
     }
-    // Cells tmux leaves out at the end of a line were never written: default colours.
+    // Cells tmux leaves out at the end of a line: blanks, in default colours unless erased.
     characters.resize(static_cast<std::size_t>(width), U' ');
-    row.resize(static_cast<std::size_t>(width), CellStyle{});
+    CellStyle unreported;
+    unreported.reported = false;
+    row.resize(static_cast<std::size_t>(width), unreported);
     rows.push_back(characters);
     styles.push_back(row);
   }
   rows.resize(static_cast<std::size_t>(height),
               std::u32string(static_cast<std::size_t>(width), U' '));
+  CellStyle unreported;
+  unreported.reported = false;
   styles.resize(static_cast<std::size_t>(height),
-                std::vector<CellStyle>(static_cast<std::size_t>(width)));
+                std::vector<CellStyle>(static_cast<std::size_t>(width), unreported));
 }
 
 struct Output {

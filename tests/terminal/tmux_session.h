@@ -16,6 +16,9 @@ struct CellStyle {
   int background = 49;
   bool bold = false;
   bool reverse = false;
+  // False for a cell past the end of what tmux reports of its line: never written, or erased
+  // without being written since (tmux keeps an erased cell's background but reports it as this).
+  bool reported = true;
 };
 
 // One capture of the pane: rows 1 to its height, columns 1 to its width.
