@@ -1,8 +1,12 @@
-// The program's screen in a real terminal: CP437 box and block characters, the PC colours, and
-// the cursor highlight moved by the arrow keys.
+// The program's screen in a real terminal: CP437 box and block characters, the PC colours or,
+// without colours, video attributes alone, and the cursor highlight moved by the arrow keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "tests/terminal/tabulon_session.h"
@@ -93,6 +97,83 @@ INSTANTIATE_TEST_SUITE_P(
         // Eight colours: the bright half is bold.
         Palette{"linux", {34, 40, true}, {37, 40}, {33, 40, true}, {33, 44, true}, {30, 47}}),
     [](const auto& info) { return testNameOf(info.param.term); });
+
+// The colour parameters of the SGR sequences in `bytes`: 30-49 and 90-107, with 38 and 48.
+std::string colourParameters(const std::string& bytes) {
+  std::string found;
+  for (std::size_t at = bytes.find("\033["); at != std::string::npos;
+       at = bytes.find("\033[", at + 1)) {
+    std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::istringstream parameters(bytes.substr(at + 2, end - at - 2));
+    for (std::string parameter; std::getline(parameters, parameter, ';');) {
+      int code = parameter.empty() ? 0 : std::stoi(parameter);
+      if ((code >= 30 && code <= 49) || (code >= 90 && code <= 107)) found += " " + parameter;
+    }
+  }
+  return found;
+}
+
+struct Monochrome {
+  const char* term;
+  const char* variables;
+};
+
+class NoColours : public ::testing::TestWithParam<Monochrome> {};
+
+// What colour tells apart shows in video attributes: the highlight, the status line and the HELP
+// bars in reverse video, computed cells in bold, the menu line plain. No colour is ever sent.
+TEST_P(NoColours, StatesShowInVideoAttributesAndNoColourIsSent) {
+  char folder[] = "/tmp/tabulon-mono-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string gate = std::string(folder) + "/gate", output = std::string(folder) + "/output";
+  // The program starts once its output is being recorded.
+  TmuxSession session("while [ ! -e " + quoted(gate) + " ]; do sleep 0.01; done; " +
+                      tabulonCommand(GetParam().term, GetParam().variables));
+  session.recordOutput(output);
+  std::ofstream{gate};
+  Screen grid = enterGrid(session);
+  for (int column = 4; column <= 11; ++column) EXPECT_TRUE(grid.style(3, column).reverse);
+  EXPECT_FALSE(grid.style(3, 12).reverse) << "the ninth column keeps its attribute";
+  EXPECT_TRUE(grid.style(25, 1).reverse) << "status line";
+  EXPECT_TRUE(grid.style(25, 70).reverse) << "status line lock word";
+  EXPECT_FALSE(grid.style(25, 10).reverse) << "only the status texts";
+  EXPECT_FALSE(grid.style(3, 1).reverse || grid.style(3, 1).bold) << "row number";
+
+  typeValue(session, "3");
+  session.keys({"Right"});
+  session.type("/");
+  Screen menu = expectText(session, 1, 1, "Command set:");
+  EXPECT_FALSE(menu.style(1, 1).reverse || menu.style(1, 1).bold) << "menu line";
+  session.type("E");
+  expectText(session, 1, 1, "Enter equation: ");
+  session.type("a1*2");
+  session.keys({"Enter", "Left"});
+  typeValue(session, "5");
+  session.type("/C");
+  Screen computed = expectText(session, 3, 13, "   10.00");
+  EXPECT_TRUE(computed.style(3, 17).bold) << computed.dump();
+  EXPECT_FALSE(computed.style(3, 17).reverse);
+
+  session.type("/H");
+  Screen help = expectText(session, 1, 33, "Command Help");
+  EXPECT_TRUE(help.style(1, 1).reverse) << "HELP bar";
+  EXPECT_TRUE(help.style(25, 1).reverse) << "HELP's last bar";
+  EXPECT_FALSE(help.style(2, 1).reverse || help.style(2, 1).bold) << "HELP text";
+
+  std::ifstream file(output, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_GT(bytes.size(), 1000u) << "the whole output was recorded";
+  EXPECT_EQ(colourParameters(bytes), "");
+  std::remove(output.c_str());
+  std::remove(gate.c_str());
+  rmdir(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, NoColours,
+                         ::testing::Values(Monochrome{"xterm-256color", "NO_COLOR=1"},
+                                           Monochrome{"vt220", ""}),
+                         [](const auto& info) { return testNameOf(info.param.term); });
 
 class TerminalHighlight : public ::testing::TestWithParam<const char*> {};
 
