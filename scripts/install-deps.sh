@@ -8,7 +8,7 @@ set -euo pipefail
 
 build=(g++ cmake ninja-build libncurses-dev)
 test=(libgtest-dev libbenchmark-dev tmux clang-format clang mandoc python3)
-package=(dpkg-dev lintian)
+package=(dpkg-dev file lintian)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
