@@ -207,8 +207,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string fileToOpen(const std::string& typed) {
+  // A folder of the same name (budget/ beside budget.QX) does not count: it cannot be loaded.
+  const std::filesystem::path onDisk = cp437ToLocale(typed);
   std::error_code ignored;
-  if (std::filesystem::exists(cp437ToLocale(typed), ignored)) return typed;
+  if (std::filesystem::exists(onDisk, ignored) && !std::filesystem::is_directory(onDisk, ignored)) {
+    return typed;
+  }
   return dataFileName(typed);
 }
 

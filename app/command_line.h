@@ -23,9 +23,9 @@ extern const char* const USAGE_LINE;
 extern const char* const HELP_TEXT;
 extern const char* const VERSION_TEXT;
 
-// The name opened for a FILE typed on the command line: the name as typed when such a file
-// exists (/dev/stdin, or a file without a point), otherwise the data-file rule (".QX" added to
-// a name without a point).
+// The name opened for a FILE typed on the command line: the name as typed when something other
+// than a folder exists under it (/dev/stdin, a file without a point), otherwise the data-file
+// rule (".QX" added to a name without a point).
 std::string fileToOpen(const std::string& typed);
 
 // --help and --version: writes `text` to standard output. Returns the exit status: 0, or 1

@@ -70,6 +70,8 @@ class CommandLineOfTheProgram : public ::testing::Test {
 TEST_F(CommandLineOfTheProgram, Cases) {
   write("budget", "1,1,\"2\",\" \",\"ON\"\r\n\"!\",\"as typed\",0\r\n");
   write("budget.QX", "1,1,\"2\",\" \",\"ON\"\r\n\"!\",\"with .QX\",0\r\n");
+  fs::create_directory(folder_ / "plans");
+  write("plans.QX", "1,1,\"2\",\" \",\"ON\"\r\n\"!\",\"not a dir\",0\r\n");
   const std::string usage = "Usage: tabulon [OPTION]... [FILE]\n";
   const std::string version = "tabulon " TABULON_VERSION "\n";
   struct Case {
@@ -90,6 +92,7 @@ TEST_F(CommandLineOfTheProgram, Cases) {
       {"--print ex", "", "C", 0, "\nCaf\x82, ok    12.50\n", ""},
       {"--print budget", "", "C.UTF-8", 0, "\nas typed\n", ""},
       {"--print budget.QX", "", "C.UTF-8", 0, "\nwith .QX\n", ""},
+      {"--print plans", "", "C.UTF-8", 0, "\nnot a dir\n", ""},
       {"--csv ex", "", "C.UTF-8", 0, "\"Café, ok\",12.5\r\n-3,25,.1000000014901161\r\n", ""},
       {"--csv ex", "", "C", 0, "\"Caf\x82, ok\",12.5\r\n", ""},
       {"--csv -", "<ex.QX", "C.UTF-8", 0, "\"Café, ok\",12.5\r\n", ""},
