@@ -1,13 +1,15 @@
 // The terminal over the program's whole life: terminals of 80 x 24 and smaller, resizing, and the
 // terminal handed back with an honest exit status after QUIT, the quit key of a terminal too small
-// for the sheet, the end signals and a hang-up.
+// for the sheet, the end signals, a hang-up, and the suspend key with the shell's fg.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "tests/terminal/tabulon_session.h"
@@ -205,6 +207,90 @@ TEST(TerminalHangUp, ProgramEndsWhenItsTerminalGoesAway) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_TRUE(processEnded(pid)) << "the program went on after its terminal hung up";
+}
+
+// The modes of a terminal as `stty -a` reports them.
+std::string terminalModes(const std::string& tty) {
+  std::string command = "stty -a -F " + quoted(tty);
+  std::string modes;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) modes += buffer;
+    pclose(pipe);
+  }
+  return " " + modes;
+}
+
+bool hasMode(const std::string& modes, const std::string& mode) {
+  std::istringstream words(modes);
+  for (std::string word; words >> word;) {
+    if (word == mode) return true;
+  }
+  return false;
+}
+
+// Every cell's character and what a person sees of its look (only the background of a blank).
+std::string cellsOf(const Screen& screen) {
+  std::string cells;
+  for (int row = 1; row <= 25; ++row) {
+    cells += screen.row(row) + "\n";
+    for (int column = 1; column <= 80; ++column) {
+      const CellStyle& style = screen.style(row, column);
+      if (screen.text(row, column, 1) != " ") {
+        cells += std::to_string(style.foreground) + (style.bold ? "b" : "");
+      }
+      cells += "/" + std::to_string(style.background) + (style.reverse ? "r " : " ");
+    }
+    cells += "\n";
+  }
+  return cells;
+}
+
+// Ctrl+Z in an interactive shell: the terminal goes back to the shell in its own modes, the job
+// stops, and fg brings the program back in raw mode with the screen exactly as it was.
+TEST(TerminalSuspend, CtrlZStopsTheJobAndFgBringsTheScreenBack) {
+  TmuxSession session(
+      "exec env -u LC_ALL LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' "
+      "bash --norc --noprofile -i");
+  expectText(session, 1, 1, "$");
+  session.type("m=$(stty -g)");
+  session.keys({"Enter"});
+  session.type(quoted(TABULON_EXECUTABLE));
+  session.keys({"Enter"});
+  enterGrid(session);
+  typeValue(session, "42");
+  session.keys({"Down", "Right"});
+  Screen before = expectText(session, 1, 1, "B02=(blank)");
+  const std::string tty = session.format("#{pane_tty}");
+  ASSERT_TRUE(hasMode(terminalModes(tty), "-icanon")) << terminalModes(tty);
+
+  session.keys({"C-z"});
+  bool satisfied = false;
+  Screen stopped = session.waitFor(
+      [](const Screen& now) { return now.dump().find("Stopped") != std::string::npos; }, satisfied);
+  ASSERT_TRUE(satisfied) << stopped.dump();
+  EXPECT_EQ(stopped.row(25).rfind("$", 0), 0u) << "the shell goes on below the sheet\n"
+                                               << stopped.dump();
+  EXPECT_EQ(session.format("#{keypad_cursor_flag}"), "0") << "the keypad is back in its mode";
+
+  session.type("fg");
+  session.keys({"Enter"});
+  Screen back = session.waitFor([&](const Screen& now) { return cellsOf(now) == cellsOf(before); },
+                                satisfied);
+  EXPECT_TRUE(satisfied) << "before:\n" << cellsOf(before) << "after fg:\n" << cellsOf(back);
+  const std::string modes = terminalModes(tty);
+  for (const char* mode : {"-icanon", "-echo", "-isig", "-ixon", "-icrnl"}) {
+    EXPECT_TRUE(hasMode(modes, mode)) << mode << " in" << modes;
+  }
+  EXPECT_EQ(session.format("#{keypad_cursor_flag}"), "1");
+
+  session.keys({"Up"});
+  expectText(session, 1, 1, "B01=(blank)");
+  session.type("/Q");
+  expectText(session, 22, 1, "$");
+  session.type("[ \"$m\" = \"$(stty -g)\" ] && echo MODES-RESTORED");
+  session.keys({"Enter"});
+  expectText(session, 23, 1, "MODES-RESTORED");
 }
 
 }  // namespace
