@@ -1,7 +1,7 @@
 // Fuzz target for keys: the whole program on the fake platform, driven by an arbitrary stream of
 // characters, extended keys and lock changes. After each stream the screen keeps its layout:
 // the column letters on row 2, the status line on row 25, the cursor inside the grid, and
-// inside the window when it is inside the sheet.
+// inside the window when it is inside the sheet; and it is the screen that Home paints afresh.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -93,14 +93,49 @@ class KeysPlatform : public FakePlatform {
   }
   LockStates lockStates() override { return locks_; }
   LockStates locks() const { return locks_; }
+  // A fault ends a command before it drew all it changed, End stops a redraw, and WINDOW titles
+  // once on leave their row number or letter in the headers: the screen may then differ from the
+  // one Home paints, as intended.
+  // So does, until the screen is cleared, a text in the window longer than a cell (an overflow
+  // text, a long fraction), which covers the next cells until they are drawn again, and an
+  // overflow text shorter than the field (a number with more integer digits than the format
+  // has), which leaves the rest of the field as it was.
+  void writeText(std::string_view cp437) override {
+    if (cp437.substr(0, 6) == "ERROR ") partlyDrawn_ = true;
+    const int row = screen().cursorRow();
+    const bool inWindow = row >= 3 && row <= 24;
+    const bool shortOverflow = !cp437.empty() && cp437[0] == '%' && cp437.size() < 8;
+    if (inWindow && (cp437.size() > static_cast<size_t>(CELL_WIDTH) || shortOverflow)) {
+      unevenText_ = true;
+    }
+    FakePlatform::writeText(cp437);
+  }
+  void clearScreen() override {
+    unevenText_ = false;
+    FakePlatform::clearScreen();
+  }
+  bool partlyDrawn() const { return partlyDrawn_ || unevenTextBeforeHome_; }
+  // The screen and cursor as the keys left them, before Home painted them afresh.
+  const std::optional<ScreenBuffer>& beforeHome() const { return beforeHome_; }
 
  private:
   std::optional<KeyPress> next(bool waiting) {
+    if (titleMode == 'R' || titleMode == 'C') partlyDrawn_ = true;
     if (steps_.empty()) {
       if (!waiting) return std::nullopt;
-      // One wait that times out, so that the status line is drawn; the next one ends the run.
+      // One wait that times out, so that the status line is drawn; then Home, and one more wait
+      // that times out; the next one ends the run.
       if (!idledAtEnd_) {
         idledAtEnd_ = true;
+        return std::nullopt;
+      }
+      if (!beforeHome_) {
+        beforeHome_ = screen();
+        unevenTextBeforeHome_ = unevenText_;
+        return KeyPress::ofScan(scanCodes::HOME);
+      }
+      if (!idledAfterHome_) {
+        idledAfterHome_ = true;
         return std::nullopt;
       }
       throw ScriptFinished{};
@@ -109,6 +144,7 @@ class KeysPlatform : public FakePlatform {
     steps_.pop_front();
     switch (step.kind) {
       case StepKind::KEY:
+        if (step.key == KeyPress::ofScan(scanCodes::END)) partlyDrawn_ = true;
         return step.key;
       case StepKind::CAPS_ON:
         locks_.capsLock = true;
@@ -131,6 +167,11 @@ class KeysPlatform : public FakePlatform {
   std::deque<Step> steps_;
   bool settling_ = false;
   bool idledAtEnd_ = false;
+  bool idledAfterHome_ = false;
+  bool partlyDrawn_ = false;
+  bool unevenText_ = false;
+  bool unevenTextBeforeHome_ = false;
+  std::optional<ScreenBuffer> beforeHome_;
   int waits_ = 0;
   LockStates locks_;
 };
@@ -186,6 +227,32 @@ void checkLayout(const KeysPlatform& fake, bool quit) {
   if (fake.attributeAt(25, 1) != attributes::STATUS) fail("the status line lost its colours", fake);
 
   if (quit) return;
+  if (const auto& before = fake.beforeHome(); before && !fake.partlyDrawn()) {
+    const ScreenBuffer& after = fake.screen();
+    for (int row = 1; row <= SCREEN_ROWS; ++row) {
+      for (int column = 1; column <= SCREEN_COLS; ++column) {
+        const ScreenCell& was = before->at(row, column);
+        const ScreenCell& is = after.at(row, column);
+        // A computed cell stays bright until it is drawn again; a number leaves the ninth column
+        // of its cell as it was, and the contents line the last column of row 1.
+        const bool inWindow = row >= 3 && row <= 24 && column >= 4;
+        const bool marked = was.character == is.character && was.attribute == 15 &&
+                            is.attribute == attributes::NORMAL;
+        const bool ninthColumn = (column - 3) % CELL_WIDTH == 0;
+        const bool contentsEnd = row == 1 && column == SCREEN_COLS;
+        if (!(was == is) && !(inWindow && (marked || ninthColumn)) && !contentsEnd) {
+          std::fprintf(stderr, "row %d column %d before Home: %d in %d; the row was |%s|\n", row,
+                       column, before->at(row, column).character, before->at(row, column).attribute,
+                       before->rowText(row).c_str());
+          fail("Home painted another screen", fake);
+        }
+      }
+    }
+    if (before->cursorRow() != after.cursorRow() ||
+        before->cursorColumn() != after.cursorColumn()) {
+      fail("Home moved the cursor", fake);
+    }
+  }
   // Back at the main loop: row 1 names the current cell, which is highlighted.
   const std::string contents = fake.row(1);
   if (contents.substr(0, 4) != std::string(1, columnLetter(curCol)) + rowText(curRow) + "=") {
