@@ -111,6 +111,7 @@ TEST_F(FilesOnTheTerminal, SaveQuitAndStartAgainOnANameAndALabelWithAnAccent) {
   expectText(again, 1, 1, "Default = caf\xC3\xA9.QX   Enter filespec");
 }
 
+// The destination's name reaches the system in the locale's UTF-8, as a data file's does.
 TEST_F(FilesOnTheTerminal, PrintToAFile) {
   TmuxSession session(inFolder());
   enterGrid(session);
@@ -120,15 +121,15 @@ TEST_F(FilesOnTheTerminal, PrintToAFile) {
   expectText(session, 1, 1, " 50:  Enter maximum row:");
   session.keys({"Enter", "Enter", "Enter"});
   expectText(session, 1, 1, "lpt1::  Enter file or device name");
-  session.type("out.txt");
+  session.type("r\xC3\xA9sum\xC3\xA9.txt");
   session.keys({"Enter", "Enter"});
   expectText(session, 1, 1, "A01= 12.5");
   session.type("/P");
   expectText(session, 1, 1, "Starting column (A-Z): ");
   session.type("a");
   expectText(session, 1, 1, "A01= 12.5");
-  ASSERT_TRUE(waitForFile(folder_ / "out.txt", 2 + 10 + 49 * 2));
-  std::string printed = contentsOf(folder_ / "out.txt");
+  ASSERT_TRUE(waitForFile(folder_ / "r\xC3\xA9sum\xC3\xA9.txt", 2 + 10 + 49 * 2));
+  std::string printed = contentsOf(folder_ / "r\xC3\xA9sum\xC3\xA9.txt");
   std::string expected = "\r\n   12.50\r\n";
   for (int row = 2; row <= 50; ++row) expected += "\r\n";
   EXPECT_EQ(printed, expected);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -241,7 +242,11 @@ TEST_F(HostFiles, AnotherUserCannotOpenTheFileWhileItIsWritten) {
   writeFile(secret, "earlier");
   fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(nobodyCanOpen(folder_ / ".", "<")) << "nobody cannot reach the test folder";
-  mode_t earlierMask = umask(0);
+  struct OpenUmask {
+    mode_t earlier = umask(0);
+    ~OpenUmask() { umask(earlier); }
+  };
+  std::optional<OpenUmask> openUmask(std::in_place);
   for (const fs::path& path : {secret, fresh}) {
     auto file = createHostFile(path.string(), WriteMode::REPLACE_SAFELY);
     file->write(std::string(1 << 17, 's'));  // more than the buffer: bytes are in the file
@@ -251,7 +256,7 @@ TEST_F(HostFiles, AnotherUserCannotOpenTheFileWhileItIsWritten) {
     EXPECT_FALSE(nobodyCanOpen(inProgress, ">>")) << path;
     file->close();
   }
-  umask(earlierMask);
+  openUmask.reset();
   EXPECT_EQ(modeOf(secret), 0600u);
   EXPECT_FALSE(nobodyCanOpen(secret, "<"));
   EXPECT_FALSE(nobodyCanOpen(secret, ">>"));
