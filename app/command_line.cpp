@@ -229,7 +229,7 @@ int writeToStandardOutput(const CommandLine& line) {
   applySheetSize();
   const bool standardInput = line.file == "-";
   const std::string name = standardInput ? "/dev/stdin" : fileToOpen(line.file);
-  const std::string shown = standardInput ? "standard input" : name;
+  const std::string shown = standardInput ? "standard input" : cp437ToLocale(name);
   std::string output;
   try {
     auto file = headless.openFile(name);

@@ -97,6 +97,7 @@ TEST_F(CommandLineOfTheProgram, Cases) {
       {"--csv ex", "", "C", 0, "\"Caf\x82, ok\",12.5\r\n", ""},
       {"--csv -", "<ex.QX", "C.UTF-8", 0, "\"Café, ok\",12.5\r\n", ""},
       {"--csv nothing", "", "C.UTF-8", 1, "", "tabulon: nothing.QX: fault 53 (file not found)"},
+      {"--csv café", "", "C.UTF-8", 1, "", "tabulon: café.QX: fault 53"},
       {"--csv ex", ">/dev/full", "C.UTF-8", 1, "", "standard output: fault 61 (disk full)"},
       {"--print nothing", "", "C.UTF-8", 1, "", "fault 53 (file not found)"},
       {"-", "", "C.UTF-8", 2, "", usage},
