@@ -1,6 +1,7 @@
-// Fuzz target for the painter: the first byte picks a terminfo entry and the glyphs (UTF-8 or
-// ASCII), the rest are page changes. After each paint the model terminal that played the bytes
-// must show every cell of the page in its look, and the cursor where the page has it.
+// Fuzz target for the painter: the first byte picks a terminfo entry, the glyphs (UTF-8 or
+// ASCII) and colours or none (NO_COLOR), the rest are page changes. After each paint the model
+// terminal that played the bytes must show every cell of the page in its look, and the cursor where
+// the page has it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabulon;
   static const char* const TYPES[] = {"tmux-256color", "xterm-256color", "screen", "linux", "ansi"};
   if (size == 0) return 0;
-  const char* type = TYPES[data[0] % 5];
-  const bool utf8 = (data[0] / 5) % 2 == 0;
-  PainterOracle oracle(type, utf8);
+  const char* type = TYPES[data[0] % 6];
+  const bool utf8 = (data[0] / 6) % 2 == 0;
+  const bool colour = (data[0] / 12) % 2 == 0;
+  PainterOracle oracle(type, utf8, colour);
   ChangeBytes bytes{data + 1, size - 1};
   for (int step = 0; !bytes.done(); ++step) {
     oracle.change(bytes);

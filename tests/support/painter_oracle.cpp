@@ -1,5 +1,5 @@
-// The painter's oracle: each terminfo entry gets one curses screen on /dev/null, which gives the
-// painter and the colours their strings; the model takes its margins from the same entry.
+// The painter's oracle: each terminfo entry is loaded once, as a curses screen on /dev/null, and
+// gives the painter and the colours their strings; the model takes its margins from it too.
 #include "tests/support/painter_oracle.h"
 
 #define NCURSES_WIDECHAR 1
@@ -15,26 +15,17 @@ namespace tabulon {
 
 namespace {
 
-struct TerminalEntry {
-  SCREEN* screen = nullptr;
-  TerminalColours colours;
-};
-
-// One screen per entry for the life of the process: curses keeps its own state per screen.
-TerminalEntry& entryFor(const char* type) {
-  static std::map<std::string, TerminalEntry> entries;
-  auto [found, added] = entries.try_emplace(type);
-  TerminalEntry& entry = found->second;
+// One screen per entry for the life of the process, made current for each use.
+void useEntry(const char* type) {
+  static std::map<std::string, SCREEN*> screens;
+  auto [found, added] = screens.try_emplace(type, nullptr);
   if (added) {
     FILE* out = std::fopen("/dev/null", "w");
     FILE* in = std::fopen("/dev/null", "r");
-    entry.screen = out && in ? newterm(type, out, in) : nullptr;
-    if (entry.screen == nullptr) throw std::runtime_error(std::string("no terminfo entry ") + type);
-    set_term(entry.screen);
-    entry.colours.start();
+    found->second = out && in ? newterm(type, out, in) : nullptr;
   }
-  set_term(entry.screen);
-  return entry;
+  if (found->second == nullptr) throw std::runtime_error(std::string("no terminfo entry ") + type);
+  set_term(found->second);
 }
 
 bool hasString(const char* capability) {
@@ -86,9 +77,10 @@ const Size SIZES[] = {{25, 80}, {24, 80}, {30, 100}, {25, 100}, {30, 80}};
 
 }  // namespace
 
-PainterOracle::PainterOracle(const char* type, bool utf8, int rows, int columns) : type_(type) {
-  TerminalEntry& entry = entryFor(type);
-  colours_ = &entry.colours;
+PainterOracle::PainterOracle(const char* type, bool utf8, bool colour, int rows, int columns)
+    : type_(type) {
+  useEntry(type);
+  colours_.start(colour);
   margins_.automaticMargins = tigetflag("am") > 0;
   margins_.pendingWrap = tigetflag("xenl") > 0;
   margins_.backgroundErase = tigetflag("bce") > 0;
@@ -99,12 +91,12 @@ PainterOracle::PainterOracle(const char* type, bool utf8, int rows, int columns)
     glyphs_[byte] = utf8 ? static_cast<wchar_t>(cp437ToUnicode(character))
                          : static_cast<wchar_t>(cp437ToAscii(character));
     shownGlyphs_[byte] = static_cast<char32_t>(glyphs_[byte]) & (utf8 ? 0x1FFFFF : 0x7F);
-    const TerminalLook look = colours_->terminalLook(byte);
+    const TerminalLook look = colours_.terminalLook(byte);
     wantedLooks_[byte] =
         ModelLook{look.bold && bold,           look.dim && dim, look.reverse && reverse,
                   look.invisible && invisible, look.foreground, look.background};
   }
-  painter_.start(*colours_, glyphs_, utf8);
+  painter_.start(colours_, glyphs_, utf8);
   page_.clear();
   resize(rows, columns);
 }
@@ -128,7 +120,7 @@ void PainterOracle::scramble(unsigned seed) {
 }
 
 std::string PainterOracle::paintAndCompare() {
-  entryFor(type_);
+  useEntry(type_);
   bytes_ = painter_.paint(page_);
   ModelTerminal& shown = *terminal_;
   const int scrollsBefore = shown.scrolls();
@@ -165,9 +157,15 @@ void PainterOracle::change(ChangeBytes& bytes) {
 
 void PainterOracle::changeOnce(ChangeBytes& bytes) {
   const int lastRow = std::min(terminal_->rows(), SCREEN_ROWS);
-  switch (bytes.next() % 10) {
-    case 0:
-    case 1: {
+  // Each kind of change by its share of 32; the ones that make the next paint a full one are
+  // rarer, so that most steps paint a few cells over a known screen.
+  enum Kind { TEXT, RUN, CURSOR, CLEAR, SCRAMBLE, RESIZE, CORNER, STATUS, ALL };
+  static const Kind KINDS[32] = {TEXT,   TEXT,   TEXT,   TEXT,   TEXT,   TEXT,   TEXT,     TEXT,
+                                 TEXT,   TEXT,   TEXT,   TEXT,   RUN,    RUN,    RUN,      RUN,
+                                 RUN,    CURSOR, CURSOR, CURSOR, CURSOR, CLEAR,  SCRAMBLE, RESIZE,
+                                 CORNER, CORNER, CORNER, STATUS, STATUS, STATUS, ALL,      ALL};
+  switch (KINDS[bytes.next() % 32]) {
+    case TEXT: {
       int row = 1 + bytes.next() % SCREEN_ROWS;
       int column = 1 + bytes.next() % SCREEN_COLS;
       int attribute = pickAttribute(bytes.next());
@@ -184,7 +182,7 @@ void PainterOracle::changeOnce(ChangeBytes& bytes) {
       write(row, column, attribute, text);
       break;
     }
-    case 2: {
+    case RUN: {
       int row = 1 + bytes.next() % SCREEN_ROWS;
       int column = 1 + bytes.next() % SCREEN_COLS;
       int count = 1 + bytes.next() % SCREEN_COLS;
@@ -194,32 +192,32 @@ void PainterOracle::changeOnce(ChangeBytes& bytes) {
       }
       break;
     }
-    case 3: {
+    case CURSOR: {
       int row = 1 + bytes.next() % SCREEN_ROWS;
       page_.placeCursor(row, 1 + bytes.next() % (SCREEN_COLS + 1));
       break;
     }
-    case 4:
+    case CLEAR:
       page_.setAttribute(pickAttribute(bytes.next()));
       page_.clear();
       painter_.markAllChanged();
       break;
-    case 5:
+    case SCRAMBLE:
       scramble(bytes.next());
       break;
-    case 6: {
+    case RESIZE: {
       const Size& size = SIZES[bytes.next() % std::size(SIZES)];
       resize(size.rows, size.columns);
       break;
     }
-    case 7: {
+    case CORNER: {
       // The page's bottom-right cell, which may or may not be the terminal's.
       int attribute = pickAttribute(bytes.next());
       write(lastRow, SCREEN_COLS, attribute,
             std::string(1, static_cast<char>(pickCharacter(bytes.next()))));
       break;
     }
-    case 8: {
+    case STATUS: {
       // A piece of the status line.
       int column = 1 + bytes.next() % SCREEN_COLS;
       int length = 1 + bytes.next() % 8;
@@ -228,7 +226,7 @@ void PainterOracle::changeOnce(ChangeBytes& bytes) {
                         static_cast<char>(pickCharacter(bytes.next()))));
       break;
     }
-    default:
+    case ALL:
       painter_.markAllChanged();
   }
 }

@@ -27,9 +27,11 @@ struct ChangeBytes {
 
 class PainterOracle {
  public:
-  // The terminfo entry `type` (it must exist), with glyphs as UTF-8 or as ASCII stand-ins, on a
-  // terminal of `rows` x `columns` that shows anything at first.
-  PainterOracle(const char* type, bool utf8, int rows = SCREEN_ROWS, int columns = SCREEN_COLS);
+  // The terminfo entry `type` (it must exist), with glyphs as UTF-8 or as ASCII stand-ins, in
+  // colours or without them (NO_COLOR), on a terminal of `rows` x `columns` that shows anything
+  // at first.
+  PainterOracle(const char* type, bool utf8, bool colour = true, int rows = SCREEN_ROWS,
+                int columns = SCREEN_COLS);
 
   ScreenBuffer& page() { return page_; }
   TerminalPainter& painter() { return painter_; }
@@ -60,7 +62,7 @@ class PainterOracle {
   // video attributes the entry lacks.
   char32_t shownGlyphs_[256];
   ModelLook wantedLooks_[256];
-  TerminalColours* colours_;
+  TerminalColours colours_;
   wchar_t glyphs_[256];
   TerminalPainter painter_;
   ScreenBuffer page_;

@@ -15,12 +15,17 @@ namespace {
 struct TerminalType {
   const char* type;
   bool utf8;
+  bool colour = true;
 };
+// The five entries, and two without colours: a terminal that has none (with padding in its
+// strings and no column or row moves) and NO_COLOR on one that has them.
 const TerminalType TYPES[] = {{"tmux-256color", true},
                               {"xterm-256color", true},
                               {"screen", true},
                               {"linux", true},
-                              {"ansi", false}};
+                              {"ansi", false},
+                              {"vt100", false},
+                              {"xterm-256color", true, false}};
 
 std::string printable(const std::string& bytes) {
   std::string text;
@@ -40,7 +45,7 @@ class PainterOnTerminal : public testing::TestWithParam<TerminalType> {};
 
 TEST_P(PainterOnTerminal, RandomChangesReachTheTerminal) {
   constexpr int STEPS = 10000;
-  PainterOracle oracle(GetParam().type, GetParam().utf8);
+  PainterOracle oracle(GetParam().type, GetParam().utf8, GetParam().colour);
   std::mt19937 random(17);
   std::vector<uint8_t> stream(STEPS * 24);
   for (uint8_t& byte : stream) byte = static_cast<uint8_t>(random());
@@ -111,7 +116,7 @@ const Fixture FIXTURES[] = {
 TEST_P(PainterOnTerminal, CasesBeyondTheTerminalTests) {
   for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
     for (const Fixture& fixture : FIXTURES) {
-      PainterOracle oracle(GetParam().type, GetParam().utf8, rows, columns);
+      PainterOracle oracle(GetParam().type, GetParam().utf8, GetParam().colour, rows, columns);
       for (const Write& write : fixture.first) {
         oracle.write(write.row, write.column, write.attribute, write.text);
       }
@@ -133,6 +138,7 @@ TEST_P(PainterOnTerminal, CasesBeyondTheTerminalTests) {
 INSTANTIATE_TEST_SUITE_P(TerminfoEntries, PainterOnTerminal, testing::ValuesIn(TYPES),
                          [](const testing::TestParamInfo<TerminalType>& info) {
                            std::string name = info.param.type;
+                           if (!info.param.colour) name += "_no_colour";
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }
