@@ -6,16 +6,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "tests/support/painter_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tabulon;
-  static const char* const TYPES[] = {"tmux-256color", "xterm-256color", "screen", "linux", "ansi"};
+  static const char* const TYPES[] = {"tmux-256color", "xterm-256color", "screen",
+                                      "linux",         "ansi",           "vt100"};
+  constexpr std::size_t COUNT = std::size(TYPES);
   if (size == 0) return 0;
-  const char* type = TYPES[data[0] % 6];
-  const bool utf8 = (data[0] / 6) % 2 == 0;
-  const bool colour = (data[0] / 12) % 2 == 0;
+  const char* type = TYPES[data[0] % COUNT];
+  const bool utf8 = (data[0] / COUNT) % 2 == 0;
+  const bool colour = (data[0] / (2 * COUNT)) % 2 == 0;
   PainterOracle oracle(type, utf8, colour);
   ChangeBytes bytes{data + 1, size - 1};
   for (int step = 0; !bytes.done(); ++step) {
