@@ -24,27 +24,27 @@ const char* const USAGE_LINE = "Usage: tabulon [OPTION]... [FILE]";
 
 const char* const HELP_TEXT =
     "Usage: tabulon [OPTION]... [FILE]\n"
-    "A spreadsheet of 26 columns by 50 rows for the text terminal. With FILE, the sheet\n"
-    "is loaded from FILE after the title.\n"
+    "A spreadsheet of 26 columns by 50 rows for the text terminal. With FILE, the\n"
+    "sheet is loaded from FILE after the title.\n"
     "\n"
-    "      --print          write the printout of FILE to standard output (the lines\n"
-    "                       PRINT writes to a file, with Unix line ends) and exit\n"
-    "      --from=COLUMN    with --print: the first column printed (a letter; A unless\n"
-    "                       given)\n"
-    "      --width=N        with --print: the printer width in characters (80 unless\n"
-    "                       given); the printout holds N / 9 columns\n"
+    "      --print          write the printout of FILE to standard output (the\n"
+    "                       lines PRINT writes to a file, Unix line ends) and exit\n"
+    "      --from=COLUMN    with --print: the first column printed (a letter;\n"
+    "                       A unless given)\n"
+    "      --width=N        with --print: the printer width in characters (80\n"
+    "                       unless given); the printout holds N / 9 columns\n"
     "      --csv            write FILE to standard output as CSV and exit\n"
     "  -h, --help           display this help and exit\n"
     "  -V, --version        output version information and exit\n"
     "\n"
-    "FILE is opened as typed when it exists; otherwise .QX is added to a name without\n"
-    "a point. With --print and --csv, FILE may be - for standard input; their labels\n"
-    "are written in the locale's character set.\n"
+    "FILE is opened as typed when it exists; otherwise .QX is added to a name\n"
+    "without a point. With --print and --csv, FILE may be - for standard input;\n"
+    "their labels are written in the locale's character set.\n"
     "\n"
     "Inside the sheet, / opens the command menu, /H lists the commands and /Q quits.\n"
     "\n"
-    "Exit status: 0 if OK, 1 if a file could not be read or written, 2 for a mistake\n"
-    "on the command line. See tabulon(1) for more.\n";
+    "Exit status: 0 if OK, 1 if a file could not be read or written, 2 for a\n"
+    "mistake on the command line. See tabulon(1) for more.\n";
 
 const char* const VERSION_TEXT =
     "tabulon " TABULON_VERSION
