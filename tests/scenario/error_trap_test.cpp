@@ -17,6 +17,30 @@ TEST(ErrorTrap, MessageTexts) {
             "FILE NOT FOUND.  Press return to continue:");
 }
 
+TEST(ErrorTrap, FaultMeanings) {
+  const std::pair<int16_t, const char*> meanings[] = {
+      {faultCodes::ILLEGAL_FUNCTION_CALL, "illegal function call"},
+      {faultCodes::OVERFLOW, "overflow"},
+      {faultCodes::DIVISION_BY_ZERO, "division by zero"},
+      {faultCodes::DEVICE_TIMEOUT, "device time-out"},
+      {faultCodes::OUT_OF_PAPER, "out of paper"},
+      {faultCodes::FILE_NOT_FOUND, "file not found"},
+      {faultCodes::DEVICE_IO_ERROR, "device input/output error"},
+      {faultCodes::FILE_EXISTS, "file already exists"},
+      {faultCodes::DISK_FULL, "disk full"},
+      {faultCodes::INPUT_PAST_END, "input past end"},
+      {faultCodes::TOO_MANY_FILES, "too many files"},
+      {faultCodes::WRITE_PROTECTED, "disk write-protected"},
+      {faultCodes::DISK_NOT_READY, "disk not ready"},
+      {faultCodes::MEDIA_ERROR, "disk media error"},
+      {faultCodes::ACCESS_DENIED, "access denied"},
+      {faultCodes::PATH_NOT_FOUND, "path not found"},
+      {0, "fault"},
+      {63, "fault"},
+  };
+  for (const auto& [code, meaning] : meanings) EXPECT_EQ(faultMeaning(code), meaning) << code;
+}
+
 TEST(ErrorTrap, ReportsAFaultAndWaitsForAnyKey) {
   Scenario s;
   s.runOnSheet("+1/0{Enter}");

@@ -63,13 +63,10 @@ TEST(Save, AnEmptyAnswerOnAFreshStartWritesSavedQx) {
 
 TEST(Save, TheNameRule) {
   const std::pair<const char*, const char*> cases[] = {
-      {"budget", "budget.QX"},
-      {"budget.dat", "budget.dat"},
-      {"budget.", "budget."},
-      {"old.dir/plan", "old.dir/plan"},
-      {"a,b", "a.QX"},
-      {"  spaced", "spaced.QX"},
-      {"\"quoted,name\"", "quoted,name.QX"},
+      {"budget", "budget.QX"},   {"budget.dat", "budget.dat"},
+      {"budget.", "budget."},    {"old.dir/plan", "old.dir/plan"},
+      {".plan", ".plan"},        {"a,b", "a.QX"},
+      {"  spaced", "spaced.QX"}, {"\"quoted,name\"", "quoted,name.QX"},
   };
   for (const auto& [answer, name] : cases) {
     Scenario s;

@@ -89,12 +89,22 @@ TEST(SizeCommand, ASmallerSheetMovesNeitherCursorNorWindow) {
 }
 
 TEST(SizeCommand, NumbersBeyondSixteenBitsAreFaultSixAndEarlierAnswersStay) {
-  Scenario s;
-  s.runOnSheet("/Z99999{Enter}");
-  EXPECT_EQ(s.contentsLine(), "ERROR  6  IN LINE NUMBER  " +
-                                  std::to_string(faultLines::ROWS_ANSWER) +
-                                  "   Press return to continue:");
-  EXPECT_EQ(maxRow, 50);
+  // Each question names its own line.
+  const std::pair<const char*, int16_t> questions[] = {
+      {"/Z99999{Enter}", faultLines::ROWS_ANSWER},
+      {"/Z{Enter}99999{Enter}", faultLines::COLUMNS_ANSWER},
+      {"/Z{Enter}{Enter}-99999{Enter}", faultLines::WIDTH_ANSWER},
+  };
+  for (const auto& [keys, line] : questions) {
+    Scenario s;
+    s.runOnSheet(keys);
+    EXPECT_EQ(s.contentsLine(),
+              "ERROR  6  IN LINE NUMBER  " + std::to_string(line) + "   Press return to continue:")
+        << keys;
+    EXPECT_EQ(maxRow, 50);
+    EXPECT_EQ(maxCol, 26);
+    EXPECT_EQ(printerWidth, 80);
+  }
 
   Scenario later;
   later.runOnSheet("/Z10{Enter}4{Enter}99999{Enter}{Esc}");

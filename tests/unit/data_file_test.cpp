@@ -47,10 +47,11 @@ const std::string EXAMPLE =
     "\"I\",\"\",.1000000014901161\r\n";
 
 void expectCell(int column, int row, Code format, const std::string& text, float value) {
+  SCOPED_TRACE(testing::Message() << "cell " << column << "," << row);
   const Cell& cell = cellAt(column, row);
-  EXPECT_EQ(cell.format, format) << column << "," << row;
-  EXPECT_EQ(cell.text, text) << column << "," << row;
-  EXPECT_EQ(cell.value, value) << column << "," << row;
+  EXPECT_EQ(cell.format, format);
+  EXPECT_EQ(cell.text, text);
+  EXPECT_EQ(cell.value, value);
 }
 
 TEST_F(DataFileTest, TheExampleSheetIsWrittenByteForByte) {
@@ -138,36 +139,64 @@ TEST_F(DataFileTest, TextsWithQuotesCommasAndCp437BytesComeBackExactly) {
 }
 
 TEST_F(DataFileTest, TheReaderIsTolerant) {
+  const std::string header = "1,1,\"2\",\" \",\"ON\"\r\n";
   struct Case {
-    const char* name;
+    const char* rule;
     std::string bytes;
     std::string text;  // of A01
     float value;       // of A01
+    Code format = LABEL_FORMAT;
+    Code window = ' ';
   } cases[] = {
       {"blanks before items", "  1 ,  1,\"2\",\" \",\"ON\"\r\n  \"!\",  \"ab\",  3\r\n", "ab", 3},
       {"unquoted texts", "1,1,2, ,ON\r\n!,ab c,3\r\n", "ab c", 3},
       {"LF line ends", "1,1,\"2\",\" \",\"ON\"\n\"!\",\"ab\",3\n", "ab", 3},
       {"CR line ends", "1,1,\"2\",\" \",\"ON\"\r\"!\",\"ab\",3\r", "ab", 3},
+      {"a lone CR before an unquoted item", "1,1,2, ,ON\r!\rab\r3\r", "ab", 3},
+      {"a lone CR after a quote, before an unquoted item", header + "\"!\"\rab,3", "ab", 3},
       {"items on lines of their own", "1\r\n1\r\n\"2\"\r\n\" \"\r\n\"ON\"\r\n!\r\nab\r\n3\r\n",
        "ab", 3},
       {"blanks and tabs after a quote", "1,1,\"2\" \t,\" \",\"ON\"\r\n\"!\"\t ,\"ab\"  \r\n3", "ab",
        3},
-      {"a quoted item spans commas and line ends", "1,1,\"2\",\" \",\"ON\"\r\n\"!\",\"a,\r\nb\",3",
-       "a,\r\nb", 3},
-      {"a number ends at a blank", "1,1,\"2\",\" \",\"ON\"\r\n\"G\",\"\",3 7\r\n", "", 3},
-      {"not a number gives 0", "1,1,\"2\",\" \",\"ON\"\r\n\"G\",\"\",abc\r\n", "", 0},
-      {"values to single precision", "1,1,\"2\",\" \",\"ON\"\r\n\"G\",\"\",0.1\r\n", "", 0.1f},
-      {"Ctrl+Z after the last item", "1,1,\"2\",\" \",\"ON\"\r\n\"G\",\"\",5\r\n\x1a\"junk", "", 5},
-      {"the last line without its end", "1,1,\"2\",\" \",\"ON\"\r\n\"G\",\"\",5", "", 5},
+      {"a quoted item spans commas and line ends", header + "\"!\",\"a,\r\nb\",3", "a,\r\nb", 3},
+      {"a number ends at a blank", header + "\"G\",\"\",3 7\r\n", "", 3, 'G'},
+      {"not a number gives 0", header + "\"G\",\"\",abc\r\n", "", 0, 'G'},
+      {"inf gives 0", header + "\"G\",\"\",inf\r\n", "", 0, 'G'},
+      {"-infinity gives 0", header + "\"G\",\"\",-infinity\r\n", "", 0, 'G'},
+      {"nan gives 0", header + "\"G\",\"\",nan\r\n", "", 0, 'G'},
+      {"NAN gives 0", header + "\"G\",\"\",NAN\r\n", "", 0, 'G'},
+      {"a / ends a value", header + "\"G\",\"\",3/4\r\n", "", 3, 'G'},
+      {"a / after a point", header + "\"G\",\"\",-.5/2\r\n", "", -0.5f, 'G'},
+      {"a / first gives 0", header + "\"G\",\"\",/8\r\n", "", 0, 'G'},
+      {"values to single precision", header + "\"G\",\"\",0.1\r\n", "", 0.1f, 'G'},
+      {"a blank cell keeps its text and value", header + "\"\",\"kept\",7\r\n", "kept", 7,
+       BLANK_FORMAT},
+      {"a code is its first character", header + "\"2x\",\"\",7\r\n", "", 7, '2'},
+      {"an empty WINDOW item is no titles", "1,1,\"2\",\"\",\"ON\"\r\n\"!\",\"ab\",3\r\n", "ab", 3},
+      {"an unquoted empty WINDOW item", "1,1,2,,ON\r\n!,ab,3\r\n", "ab", 3},
+      {"a WINDOW item is kept as read", "1,1,\"2\",\"Rx\",\"ON\"\r\n\"!\",\"ab\",3\r\n", "ab", 3,
+       LABEL_FORMAT, 'R'},
+      {"Ctrl+Z after the last item", header + "\"G\",\"\",5\r\n\x1a\"junk", "", 5, 'G'},
+      {"the last line without its end", header + "\"G\",\"\",5", "", 5, 'G'},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
     resetSheetState();
-    EXPECT_EQ(faultOfLoading(c.bytes), 0) << c.name;
-    EXPECT_EQ(maxRow, 1) << c.name;
-    EXPECT_EQ(maxCol, 1) << c.name;
-    EXPECT_EQ(cellAt(1, 1).text, c.text) << c.name;
-    EXPECT_EQ(cellAt(1, 1).value, c.value) << c.name;
-    EXPECT_EQ(boldMode, "ON") << c.name;
+    EXPECT_EQ(faultOfLoading(c.bytes), 0);
+    EXPECT_EQ(maxRow, 1);
+    EXPECT_EQ(maxCol, 1);
+    expectCell(1, 1, c.format, c.text, c.value);
+    EXPECT_EQ(titleMode, c.window);
+    EXPECT_EQ(boldMode, "ON");
+  }
+}
+
+TEST_F(DataFileTest, ABlankCellWithATextOrAValueIsSavedWithThem) {
+  for (const char* line : {"\"\",\"kept\",0\r\n", "\"\",\"\",7\r\n"}) {
+    const std::string bytes = std::string("1,1,\"2\",\" \",\"ON\"\r\n") + line;
+    resetSheetState();
+    ASSERT_EQ(faultOfLoading(bytes), 0) << line;
+    EXPECT_EQ(dataFileBytes(), bytes) << line;
   }
 }
 
@@ -211,6 +240,32 @@ TEST_F(DataFileTest, AFileThatEndsEarlyKeepsWhatWasRead) {
   // A Ctrl+Z inside the cells ends the file there.
   EXPECT_EQ(faultOfLoading("1,1,\"2\",\" \",\"ON\"\r\n\"G\",\x1a\"\",7\r\n"),
             faultCodes::INPUT_PAST_END);
+}
+
+TEST_F(DataFileTest, EachFaultOfLoadNamesItsLine) {
+  const std::string header = "1,1,\"2\",\" \",\"ON\"\r\n";
+  const struct {
+    std::string bytes;
+    int16_t code;
+    int16_t line;
+  } cases[] = {
+      {"", faultCodes::INPUT_PAST_END, faultLines::LOAD_PAST_END},
+      {"1,1,\"2\"", faultCodes::INPUT_PAST_END, faultLines::LOAD_PAST_END},
+      {header + "\"G\",\"\",", faultCodes::INPUT_PAST_END, faultLines::LOAD_PAST_END},
+      {"32768,1", faultCodes::OVERFLOW, faultLines::LOAD_SIZE_OVERFLOW},
+      {"1,-32769", faultCodes::OVERFLOW, faultLines::LOAD_SIZE_OVERFLOW},
+      {header + "\"G\",\"\",4e38", faultCodes::OVERFLOW, faultLines::LOAD_VALUE_OVERFLOW},
+  };
+  for (const auto& c : cases) {
+    resetSheetState();
+    try {
+      loadSheetFromBytes(c.bytes);
+      ADD_FAILURE() << "no fault: " << c.bytes;
+    } catch (const RunFault& fault) {
+      EXPECT_EQ(fault.faultCode, c.code) << c.bytes;
+      EXPECT_EQ(fault.faultLine, c.line) << c.bytes;
+    }
+  }
 }
 
 TEST_F(DataFileTest, OverflowsAreFaultSix) {
