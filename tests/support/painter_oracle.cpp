@@ -151,6 +151,28 @@ std::string PainterOracle::paintAndCompare() {
   return {};
 }
 
+std::string PainterOracle::paintLinesAndCompare(const std::vector<std::string>& lines) {
+  useEntry(type_);
+  bytes_ = painter_.paintLines(lines);
+  ModelTerminal& shown = *terminal_;
+  shown.play(bytes_);
+  if (!shown.fault().empty()) return "the terminal refused " + shown.fault();
+  for (int row = 0; row < shown.rows(); ++row) {
+    const std::string line = row < static_cast<int>(lines.size()) ? lines[row] : "";
+    for (int column = 0; column < shown.columns(); ++column) {
+      const ModelCell& cell = shown.at(row, column);
+      const char32_t wanted =
+          column < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[column]) : ' ';
+      const bool visible = cell.character != ' ' && !cell.look.invisible;
+      if ((wanted == ' ' && visible) || (wanted != ' ' && cell.character != wanted)) {
+        return "cell " + std::to_string(row + 1) + "," + std::to_string(column + 1) + " shows " +
+               describe(cell);
+      }
+    }
+  }
+  return {};
+}
+
 void PainterOracle::change(ChangeBytes& bytes) {
   for (int count = 1 + bytes.next() % 3; count > 0; --count) changeOnce(bytes);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/screen_buffer.h"
 #include "host/terminal_colours.h"
@@ -47,6 +48,9 @@ class PainterOracle {
   // Paints the page, plays the bytes on the model and compares; returns what differs, empty
   // when the terminal shows the page.
   std::string paintAndCompare();
+  // Paints `lines` from the top left, as for a terminal too small for the page; returns what
+  // differs from them on a blank screen, empty when nothing does.
+  std::string paintLinesAndCompare(const std::vector<std::string>& lines);
   // One to three page changes (text, attribute runs, the cursor, a clear, a scrambled or resized
   // terminal, the status line, the bottom-right cell) read from `bytes`.
   void change(ChangeBytes& bytes);

@@ -135,6 +135,16 @@ TEST_P(PainterOnTerminal, CasesBeyondTheTerminalTests) {
   }
 }
 
+// The request to enlarge a small terminal, then the page once the terminal is large again.
+TEST_P(PainterOnTerminal, LinesOnASmallTerminalThenThePage) {
+  PainterOracle oracle(GetParam().type, GetParam().utf8, GetParam().colour, 10, 40);
+  oracle.write(3, 1, attributes::STATUS, "status");
+  ASSERT_EQ(oracle.paintLinesAndCompare({"The terminal is too small:", "make it 80 x 25."}), "");
+  ASSERT_EQ(oracle.paintLinesAndCompare({"x"}), "") << "painted twice";
+  oracle.resize(25, 80);
+  EXPECT_EQ(oracle.paintAndCompare(), "") << printable(oracle.lastBytes());
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminfoEntries, PainterOnTerminal, testing::ValuesIn(TYPES),
                          [](const testing::TestParamInfo<TerminalType>& info) {
                            std::string name = info.param.type;
