@@ -1,11 +1,15 @@
 // Key decoding of the terminal: bytes as they arrive, whole, split or late, to the keys the PC
-// gives; invalid UTF-8 refused one key at a time without losing what follows.
+// gives; invalid UTF-8 refused one key at a time without losing what follows; and the reading
+// side that waits for them.
 #include "host/terminal_keys.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <vector>
+
+#include "host/terminal_input.h"
 
 namespace tabulon {
 namespace {
@@ -310,6 +314,49 @@ TEST(KeyDecoder, EscapeDelayAtItsBounds) {
   check({{"longest: 9999 ms apart", {{0, "\033"}, {9999, "[A"}}, 9999, {up}},
          {"longest: Esc after 10000 ms", {{0, "\033"}}, 10000, {ESC}}},
         milliseconds(10000));
+}
+
+// The reading side on a pipe: an Esc and the rest of its sequence in two reads with a wait in
+// between, an Esc left alone past the delay, keys taken out of order, and a writer that leaves.
+TEST(TerminalInput, ReadsSplitSequencesAndNoticesTheEnd) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  TerminalInput input(ends[0]);
+  auto send = [&](std::string_view bytes) {
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+
+  send("\033");
+  EXPECT_EQ(input.wait(milliseconds(0)), TerminalInput::Wake::INPUT);
+  EXPECT_FALSE(input.hasKey()) << "the Esc waits for the rest of its sequence";
+  EXPECT_TRUE(input.decisionTime().has_value());
+  send("[A");
+  EXPECT_EQ(input.wait(milliseconds(0)), TerminalInput::Wake::INPUT);
+  EXPECT_EQ(input.takeKey(), KeyPress::ofScan(scanCodes::UP));
+  EXPECT_FALSE(input.decisionTime().has_value());
+
+  send("\033");
+  input.wait(milliseconds(0));
+  // Nothing more comes: a wait past the delay decides the Esc alone.
+  EXPECT_EQ(input.wait(DEFAULT_ESCAPE_DELAY + milliseconds(50)), TerminalInput::Wake::TIME_OUT);
+  EXPECT_EQ(input.takeKey(), ESC);
+
+  send("a\033[6~b");
+  input.wait(milliseconds(0));
+  EXPECT_TRUE(input.take(KeyPress::ofScan(scanCodes::PAGE_DOWN)));
+  EXPECT_FALSE(input.take(KeyPress::ofScan(scanCodes::PAGE_DOWN)));
+  EXPECT_EQ(input.takeKey(), KeyPress::ofCharacter('a'));
+  EXPECT_EQ(input.takeKey(), KeyPress::ofCharacter('b'));
+  EXPECT_FALSE(input.takeKey().has_value());
+
+  close(ends[1]);
+  try {
+    input.wait(milliseconds(100));
+    ADD_FAILURE() << "the end of the input went unnoticed";
+  } catch (const EndRequest& end) {
+    EXPECT_EQ(end.cause, EndRequest::Cause::HANG_UP);
+  }
+  close(ends[0]);
 }
 
 }  // namespace
