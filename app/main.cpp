@@ -13,27 +13,28 @@
 #include "core/faults.h"
 #include "host/locale_text.h"
 #include "host/terminal.h"
+#include "host/terminal_signals.h"
 #include "io/kept_sheet.h"
 #include "io/open_files.h"
 
 namespace {
 
-// After a signal, a hang-up or an unexpected end: the emergency copy, named on standard error
-// once the terminal is back.
-void rescueSheet() {
+// After a signal, a hang-up or an unexpected end: the emergency copy, written while the terminal
+// is still untouched, since handing back a terminal that is gone can block or fail. Returns the
+// line for standard error, shown once the terminal is back; empty when nothing needed a copy.
+std::string rescueSheet() {
+  // No later signal may cut the copy short, and none may end the run before it is in place.
+  tabulon::terminalSignals::holdEndSignals();
   tabulon::releaseOpenFiles();
-  if (!tabulon::sheetChangedSinceKept()) return;
+  if (!tabulon::sheetChangedSinceKept()) return {};
   auto copy = tabulon::writeEmergencyCopy();
   if (!copy) {
-    std::fputs(
-        "tabulon: the sheet had unsaved changes, and no copy could be written in the "
-        "current folder or in $HOME\n",
-        stderr);
-    return;
+    return "tabulon: the sheet had unsaved changes, and no copy could be written in the current "
+           "folder or in $HOME\n";
   }
   std::error_code ignored;
   std::string shown = std::filesystem::absolute(*copy, ignored).string();
-  std::fprintf(stderr, "tabulon: the sheet had unsaved changes; a copy is in %s\n", shown.c_str());
+  return "tabulon: the sheet had unsaved changes; a copy is in " + shown + "\n";
 }
 
 }  // namespace
@@ -69,22 +70,28 @@ int main(int argc, char** argv) {
   try {
     const tabulon::ProgramEnd end =
         tabulon::runProgram(line.file.empty() ? "" : tabulon::fileToOpen(line.file));
-    const bool quit = end.cause == tabulon::ProgramEnd::Cause::QUIT;
-    // After QUIT the sheet stays on screen with the cursor where QUIT put it; after a signal or a
-    // hang-up the shell goes on below the sheet, and unsaved changes are copied to disk.
-    terminal->close(!quit);
-    if (!quit) rescueSheet();
+    if (end.cause == tabulon::ProgramEnd::Cause::QUIT) {
+      // After QUIT the sheet stays on screen with the cursor where QUIT put it.
+      terminal->close(false);
+      return 0;
+    }
+    // After a signal or a hang-up: the copy first, then the shell goes on below the sheet.
+    std::string report = rescueSheet();
+    terminal->close(true);
+    std::fputs(report.c_str(), stderr);
     return end.exitStatus();
   } catch (const tabulon::RunFault& fault) {
     // A fault while the error trap itself was reporting one ends the run.
+    std::string report = rescueSheet();
     terminal->close(true);
     std::fprintf(stderr, "tabulon: fault %d in line %d\n", fault.faultCode, fault.faultLine);
-    rescueSheet();
+    std::fputs(report.c_str(), stderr);
     return 1;
   } catch (const std::exception& problem) {
+    std::string report = rescueSheet();
     terminal->close(true);
     std::fprintf(stderr, "tabulon: %s\n", problem.what());
-    rescueSheet();
+    std::fputs(report.c_str(), stderr);
     return 1;
   }
 }

@@ -130,8 +130,6 @@ void characterKey(unsigned char character) {
 // sheet is as the last command left it; program entry hands the terminal back after this.
 ProgramEnd endedBy(const EndRequest& request) {
   switch (request.cause) {
-    case EndRequest::Cause::QUIT_KEY:
-      return {ProgramEnd::Cause::QUIT, 0};
     case EndRequest::Cause::SIGNAL:
       return {ProgramEnd::Cause::SIGNAL, request.signalNumber};
     case EndRequest::Cause::HANG_UP:

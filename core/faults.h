@@ -49,6 +49,7 @@ constexpr int16_t FILE_REPLACE = 6113;
 constexpr int16_t LOAD_PAST_END = 6130;
 constexpr int16_t LOAD_SIZE_OVERFLOW = 6131;
 constexpr int16_t LOAD_VALUE_OVERFLOW = 6132;
+constexpr int16_t LOAD_TOO_LONG = 6133;
 constexpr int16_t PRINTER_OPEN = 6210;
 constexpr int16_t PRINTER_WRITE = 6211;
 constexpr int16_t PRINTER_CLOSE = 6212;

@@ -138,6 +138,9 @@ class Platform {
   // The text page as written so far, for drawing that skips what the page already shows; null
   // where the platform keeps none.
   virtual const ScreenBuffer* page() const { return nullptr; }
+  // Brings the real screen up to date now, before a call that may block for long (opening a
+  // FIFO or a device), so that it shows what is being done rather than the last question.
+  virtual void showScreenNow() {}
   virtual void beep() = 0;
   virtual void pause(Pause which) = 0;
 
@@ -162,11 +165,11 @@ class Platform {
   virtual std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) = 0;
 };
 
-// Thrown out of a key wait or poll when the run has to end now: the quit key of a terminal too
-// small for the sheet, an end signal (INT, TERM, HUP, QUIT), or a terminal that went away. It is
-// no RunFault and no std::exception, so that only program entry catches it.
+// Thrown out of a key wait or poll when the run has to end now: an end signal (INT, TERM, HUP,
+// QUIT; the quit key of a terminal too small for the sheet counts as INT), or a terminal that
+// went away. It is no RunFault and no std::exception, so that only program entry catches it.
 struct EndRequest {
-  enum class Cause { QUIT_KEY, SIGNAL, HANG_UP } cause = Cause::QUIT_KEY;
+  enum class Cause { SIGNAL, HANG_UP } cause = Cause::SIGNAL;
   int signalNumber = 0;  // for SIGNAL
 };
 

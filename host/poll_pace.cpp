@@ -6,14 +6,13 @@
 namespace tabulon {
 
 void PollPace::read(Clock::time_point now) {
-  Clock::duration gap = now - lastRead_;
+  Clock::duration gap = std::max(now - lastRead_, Clock::duration(1));
   lastRead_ = now;
-  if (gap < aim_) {
-    stride_ = std::min(stride_ * 2, MOST_CALLS_BETWEEN_READS);
-  } else if (gap > 2 * aim_) {
-    // Calls slowed down: as many calls as fit in the aim at their present speed.
-    stride_ = std::max(static_cast<int>(stride_ * aim_ / gap), 1);
-  }
+  // The calls since the last read were stride_ calls: as many fit in the aim as aim / (gap /
+  // stride_), computed without losing the fraction.
+  auto fitting = aim_.count() * stride_ / gap.count();
+  auto most = std::min<decltype(fitting)>(2 * stride_, MOST_CALLS_BETWEEN_READS);
+  stride_ = static_cast<int>(std::clamp<decltype(fitting)>(fitting, 1, most));
   callsLeft_ = stride_;
 }
 

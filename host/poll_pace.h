@@ -1,5 +1,6 @@
-// How often a poll called once per unit of long work reads the clock: every call while calls are
-// slow, every few calls once they come faster than the clock needs reading.
+// How often a poll called once per unit of long work reads the clock: a countdown of calls whose
+// length follows the measured time per call, so that reads come about `aim` apart however fast
+// the calls are, and every call reads it while calls are slow.
 #pragma once
 
 #include <chrono>
@@ -10,20 +11,23 @@ class PollPace {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // `aim` is the gap between clock reads wanted; reads come at most about twice that far apart
-  // while the calls keep their speed.
+  // Calls between clock reads at most. A call that turns slow all at once is seen after at most
+  // this many calls at its new speed: with calls of up to 150 us (COMPUTE of the longest
+  // equations), within 40 ms; fast calls still read the clock only once per 256.
+  static constexpr int MOST_CALLS_BETWEEN_READS = 256;
+
   explicit PollPace(Clock::duration aim) : aim_(aim) {}
 
-  // True when this call is to read the clock.
+  // True when this call is to read the clock: a countdown, a few instructions.
   bool due() { return --callsLeft_ <= 0; }
-  // The clock read at `now`: the stride doubles while reads come closer than the aim and shrinks
-  // to the calls that fit in the aim when they come further apart than twice the aim.
+  // The clock read at `now`: the next stride is the number of calls that fit in the aim at the
+  // time per call measured since the last read; it at most doubles from one read to the next,
+  // and it drops at once when the calls slowed down.
   void read(Clock::time_point now);
   // Work starts afresh: the next call reads the clock, and the stride starts from one.
   void restart(Clock::time_point now);
 
  private:
-  static constexpr int MOST_CALLS_BETWEEN_READS = 1024;
   Clock::duration aim_;
   Clock::time_point lastRead_{};
   int stride_ = 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -39,6 +40,12 @@ constexpr const char* TOO_SMALL_MESSAGE =
 constexpr KeyPress QUIT_KEY{false, 3};  // Ctrl+C, which arrives as a byte in raw mode
 constexpr KeyPress END_KEY{true, scanCodes::END};
 
+// The quit key of the request to enlarge the terminal ends the run as SIGINT would.
+[[noreturn]] void quitKeyPressed() {
+  terminalSignals::holdEndSignals();
+  throw EndRequest{EndRequest::Cause::SIGNAL, SIGINT};
+}
+
 void writeToTerminal(const std::string& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -46,7 +53,9 @@ void writeToTerminal(const std::string& bytes) {
     if (now > 0) {
       written += static_cast<std::size_t>(now);
     } else if (now == 0 || errno != EINTR) {
-      return;  // a terminal that went away: the key wait finds out
+      // A terminal that went away: the next key wait or poll ends the run.
+      if (now < 0 && errno == EIO) terminalSignals::noteTerminalLost();
+      return;
     }
   }
 }
@@ -279,7 +288,7 @@ std::optional<KeyPress> TerminalPlatform::nextKeyForSheet() {
   while (suspendWhenAsked()) {
   }
   if (!tooSmall_) return input_.takeKey();
-  if (input_.take(QUIT_KEY)) throw EndRequest{EndRequest::Cause::QUIT_KEY, 0};
+  if (input_.take(QUIT_KEY)) quitKeyPressed();
   return std::nullopt;
 }
 
@@ -324,13 +333,14 @@ std::optional<KeyPress> TerminalPlatform::waitKey() {
 }
 
 std::optional<KeyPress> TerminalPlatform::pollKey() {
-  checkEndSignal();
-  // A clock read costs more than the work on one cell; once calls come fast, most skip it.
+  // A clock read costs more than the work on one cell; once calls come fast, most skip it, and
+  // an end signal is seen at the next one that reads it.
   if (working_ && !pollPace_.due()) return std::nullopt;
   return lookAtKeyboardNowAndThen();
 }
 
 std::optional<KeyPress> TerminalPlatform::lookAtKeyboardNowAndThen() {
+  checkEndSignal();
   auto now = std::chrono::steady_clock::now();
   if (working_) {
     pollPace_.read(now);
@@ -343,7 +353,7 @@ std::optional<KeyPress> TerminalPlatform::lookAtKeyboardNowAndThen() {
     if (input_.readWaiting() == TerminalInput::Wake::RESIZE) followResize();
     while (suspendWhenAsked()) {
     }
-    if (tooSmall_ && input_.take(QUIT_KEY)) throw EndRequest{EndRequest::Cause::QUIT_KEY, 0};
+    if (tooSmall_ && input_.take(QUIT_KEY)) quitKeyPressed();
     // Only End is taken here; every other key stays queued for the next wait.
     if (input_.take(END_KEY)) key = END_KEY;
   }

@@ -48,6 +48,7 @@ class TerminalPlatform : public HostServices {
   void setCellAttributes(int row, int column, int count, int attribute) override;
   void repaintTerminal() override { painter_.forget(); }
   const ScreenBuffer* page() const override { return &shadow_; }
+  void showScreenNow() override { flush(); }
   void beep() override;
   void pause(Pause which) override;
 

@@ -17,15 +17,19 @@ namespace {
 constexpr std::size_t MOST_KEYS_KEPT = 1 << 16;
 
 [[noreturn]] void hungUp() {
+  terminalSignals::noteTerminalLost();
   throw EndRequest{EndRequest::Cause::HANG_UP, 0};
 }
 
 }  // namespace
 
 void checkEndSignal() {
+  // One flag covers every way the run ends, so that the common case costs one load.
+  if (!terminalSignals::endSignalsHeld()) return;
   if (int signal = terminalSignals::endSignal()) {
     throw EndRequest{EndRequest::Cause::SIGNAL, signal};
   }
+  if (terminalSignals::terminalLost()) hungUp();
 }
 
 TerminalInput::TerminalInput(int descriptor) : descriptor_(descriptor) {}

@@ -16,9 +16,13 @@ namespace tabulon::terminalSignals {
 namespace {
 
 constexpr std::array END_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Ignored while the run ends: the end signals, and a write to a reader that left.
+constexpr std::array HELD_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr std::array CRASH_SIGNALS = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 volatile std::sig_atomic_t endSignalled = 0;
+volatile std::sig_atomic_t held = 0;
+volatile std::sig_atomic_t lost = 0;
 volatile std::sig_atomic_t resized = 0;
 int wakeUpPipe[2] = {-1, -1};
 
@@ -31,6 +35,7 @@ std::size_t crashByteCount = 0;
 struct sigaction previousEnd[END_SIGNALS.size()];
 bool endHandled[END_SIGNALS.size()] = {};
 struct sigaction previousResize {};
+struct sigaction previousPipe {};
 struct sigaction previousCrash[CRASH_SIGNALS.size()];
 bool endInstalled = false;
 bool crashInstalled = false;
@@ -47,6 +52,7 @@ void wakeUp() {
 
 void onEndSignal(int signal) {
   if (endSignalled == 0) endSignalled = signal;
+  holdEndSignals();
   wakeUp();
 }
 
@@ -98,7 +104,9 @@ void watchForEndRequests() {
   openWakeUpPipe();
   struct sigaction action {};
   action.sa_handler = onEndSignal;
+  // While one end signal is handled the others wait; the handler then ignores them all.
   sigemptyset(&action.sa_mask);
+  for (int signal : HELD_SIGNALS) sigaddset(&action.sa_mask, signal);
   action.sa_flags = 0;  // no SA_RESTART: a blocked call returns and the flag is seen at once
   for (std::size_t i = 0; i < END_SIGNALS.size(); ++i) {
     // A signal the caller chose to ignore (nohup, a background job) stays ignored.
@@ -106,7 +114,13 @@ void watchForEndRequests() {
     endHandled[i] = previousEnd[i].sa_handler != SIG_IGN;
     if (endHandled[i]) sigaction(END_SIGNALS[i], &action, nullptr);
   }
+  // A write to a pipe or FIFO whose reader left fails with EPIPE, a fault like any other.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe);
   // Curses installs its own resize handler only where none is: the key wait follows the size.
+  sigemptyset(&action.sa_mask);
   action.sa_handler = onResize;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &previousResize);
@@ -115,6 +129,28 @@ void watchForEndRequests() {
 
 int endSignal() {
   return endSignalled;
+}
+
+void holdEndSignals() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int signal : HELD_SIGNALS) sigaction(signal, &ignore, nullptr);
+  held = 1;
+}
+
+bool endSignalsHeld() {
+  return held != 0;
+}
+
+void noteTerminalLost() {
+  holdEndSignals();
+  lost = 1;
+  wakeUp();
+}
+
+bool terminalLost() {
+  return lost != 0;
 }
 
 bool takeResize() {
@@ -158,8 +194,11 @@ void stopWatching() {
     crashInstalled = false;
   }
   if (endInstalled) {
-    for (std::size_t i = 0; i < END_SIGNALS.size(); ++i) {
-      if (endHandled[i]) sigaction(END_SIGNALS[i], &previousEnd[i], nullptr);
+    if (held == 0) {
+      for (std::size_t i = 0; i < END_SIGNALS.size(); ++i) {
+        if (endHandled[i]) sigaction(END_SIGNALS[i], &previousEnd[i], nullptr);
+      }
+      sigaction(SIGPIPE, &previousPipe, nullptr);
     }
     sigaction(SIGWINCH, &previousResize, nullptr);
     endInstalled = false;

@@ -101,6 +101,7 @@ void printCommand() {
   platform().writeText("Printing" + numberText(printerWidth) + " " + " columns to " +
                        printerDevice + "...");
   unhighlightCursor();
+  platform().showScreenNow();  // opening a FIFO or a device can wait
   OutputFile& out = holdOutput(platform().openPrinter(printerDevice, printerWidth));
   writePrintout(out, startColumn, printerWidth, "\r\n", true);
   closeHeldOutput();

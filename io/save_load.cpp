@@ -2,11 +2,13 @@
 #include "io/save_load.h"
 
 #include "core/display.h"
+#include "core/faults.h"
 #include "core/platform.h"
 #include "core/prompt.h"
 #include "core/sheet.h"
 #include "io/data_file.h"
 #include "io/kept_sheet.h"
+#include "io/load_input.h"
 #include "io/open_files.h"
 
 namespace tabulon {
@@ -16,8 +18,19 @@ namespace {
 void loadFile(const std::string& name) {
   clearPromptRow();
   platform().writeText("Loading data from " + name);
-  InputFile& file = holdInput(platform().openFile(name));
-  readDataFile(file);
+  platform().showScreenNow();  // opening a FIFO waits for its writer
+  auto& file =
+      static_cast<LoadInput&>(holdInput(std::make_unique<LoadInput>(platform().openFile(name))));
+  try {
+    readDataFile(file);
+  } catch (const RunFault&) {
+    if (!file.stoppedByEnd()) throw;
+    // End stopped the reading: LOAD ends there without a message, keeping what it stored, as
+    // a fault would; the screen shows the sheet as it now is.
+    releaseOpenFiles();
+    redrawScreen();
+    return;
+  }
   releaseOpenFiles();
   settleLoadedSheet();
   keepSheetAsIs();
@@ -45,6 +58,7 @@ void saveCommand() {
   std::string name = chooseFileName();
   clearPromptRow();
   platform().writeText("Saving data to " + name);
+  platform().showScreenNow();  // opening a FIFO waits for its reader
   std::string bytes = dataFileBytes();
   OutputFile& file = holdOutput(platform().createFile(name, WriteMode::REPLACE_SAFELY));
   file.write(bytes);

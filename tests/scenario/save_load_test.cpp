@@ -200,6 +200,43 @@ TEST(Load, KeepsTheLongestGeneratedEquationsWhole) {
   EXPECT_EQ(cellAt(26, 1).value, 21.0f);
 }
 
+TEST(Load, AnEndlessDeviceStopsAtTheBoundWithFaultSixtyTwoAndTheSheetAsItWas) {
+  for (const char* name : {"/dev/./zero", "zero.QX"}) {
+    Scenario s;
+    fs::create_symlink("/dev/zero", s.fake().folder() / "zero.QX");
+    s.runOnSheet(std::string("+5{Enter}/L") + name + "{Enter}{Enter}");
+    EXPECT_EQ(s.contentsLine(), "ERROR  62  IN LINE NUMBER  " +
+                                    std::to_string(faultLines::LOAD_TOO_LONG) +
+                                    "   Press return to continue:")
+        << name;
+    EXPECT_EQ(maxRow, 50);
+    EXPECT_EQ(maxCol, 26);
+    EXPECT_EQ(cellAt(1, 1).value, 5.0f);
+  }
+}
+
+TEST(Load, ALongFileUnderTheBoundLoadsWhole) {
+  // A file of 9 MiB: a short sheet, then blank lines the reader skips on its way to the end.
+  Scenario s;
+  {
+    std::ofstream file(s.fake().folder() / "long.QX", std::ios::binary);
+    file << "1,1,\"2\",\" \",\"ON\"\r\n\"G\",\"\",7\r\n";
+    file << std::string(9 << 20, ' ');
+  }
+  s.runOnSheet("/Llong{Enter}{Enter}");
+  EXPECT_EQ(s.contentsLine(), "A01= 7");
+  EXPECT_EQ(maxRow, 1);
+}
+
+TEST(Load, EndStopsItWithoutAMessageKeepingWhatWasStored) {
+  Scenario s;
+  s.runOnSheet("+5{Enter}{Down}/L/dev/./zero{Enter}{Enter}{Ahead}{End}");
+  EXPECT_EQ(s.contentsLine(), "A02=(blank)");  // the cursor stays; no fault is shown
+  EXPECT_EQ(maxRow, 50);
+  EXPECT_EQ(cellAt(1, 1).value, 5.0f);
+  EXPECT_TRUE(sheetChangedSinceKept());
+}
+
 // A folder in $HOME for the emergency copy, removed afterwards.
 class EmergencyCopy : public ::testing::Test {
  protected:
