@@ -26,8 +26,13 @@ std::string rescueSheet() {
   // No later signal may cut the copy short, and none may end the run before it is in place.
   tabulon::terminalSignals::holdEndSignals();
   tabulon::releaseOpenFiles();
-  if (!tabulon::sheetChangedSinceKept()) return {};
-  auto copy = tabulon::writeEmergencyCopy();
+  std::optional<std::string> copy;
+  try {
+    if (!tabulon::sheetChangedSinceKept()) return {};
+    copy = tabulon::writeEmergencyCopy();
+  } catch (const std::exception&) {
+    // No memory for the copy's bytes: reported as a copy that could not be written.
+  }
   if (!copy) {
     return "tabulon: the sheet had unsaved changes, and no copy could be written in the current "
            "folder or in $HOME\n";

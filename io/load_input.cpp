@@ -31,9 +31,17 @@ std::optional<unsigned char> LoadInput::readByte() {
 }
 
 size_t LoadInput::readBytes(char* buffer, size_t size) {
-  mayRead();
-  size_t count = file_->readBytes(buffer, std::min(size, MOST_BYTES_LOADED - read_));
-  read_ += count;
+  // In pieces, each followed by a look at the keyboard: a slow FIFO fills a piece in its own
+  // time.
+  size_t count = 0;
+  while (count < size) {
+    mayRead();
+    size_t piece = std::min({size - count, MOST_BYTES_LOADED - read_, BYTES_BETWEEN_POLLS});
+    size_t got = file_->readBytes(buffer + count, piece);
+    read_ += got;
+    count += got;
+    if (got < piece) break;  // the end of the file
+  }
   return count;
 }
 

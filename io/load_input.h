@@ -12,13 +12,15 @@ namespace tabulon {
 
 // 1,300 cells of 5,200-character equations take about 7 MiB.
 constexpr std::size_t MOST_BYTES_LOADED = std::size_t{16} << 20;
+// The keyboard is looked at after each piece of this many bytes.
+constexpr std::size_t BYTES_BETWEEN_POLLS = 4096;
 
 class LoadInput : public InputFile {
  public:
   explicit LoadInput(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
 
-  // Fault 62 once more than MOST_BYTES_LOADED would be read. End, polled before each block but
-  // the first, stops the reading there with a fault that stoppedByEnd tells apart; an end
+  // Fault 62 once more than MOST_BYTES_LOADED would be read. End, polled before each piece of
+  // BYTES_BETWEEN_POLLS but the first, stops the reading there with a fault that stoppedByEnd tells apart; an end
   // signal or a lost terminal ends the run from the poll.
   std::optional<unsigned char> readByte() override;
   size_t readBytes(char* buffer, size_t size) override;

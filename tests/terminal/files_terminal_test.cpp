@@ -182,6 +182,25 @@ TEST_F(FilesOnTheTerminal, AChangedSheetThatNoFolderTakesIsReportedAsLost) {
   EXPECT_NE(contentsOf(folder_ / "err").find("no copy could be written"), std::string::npos);
 }
 
+TEST_F(FilesOnTheTerminal, CtrlCInTheEnlargeScreenCopiesAChangedSheetAsSigintWould) {
+  fs::path pidFile = folder_ / "pid";
+  TmuxSession session(reportingExit(pidFile.string()));
+  enterGrid(session);
+  session.type("+42");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01= 42");
+  session.resize(60, 20);
+  expectText(session, 1, 1, "Tabulon needs a terminal of at");
+  session.keys({"C-c"});
+  bool satisfied = false;
+  Screen after =
+      session.waitFor([](const Screen& now) { return screenHas(now, "EXITED 130"); }, satisfied);
+  EXPECT_TRUE(satisfied) << after.dump();
+  std::string err = contentsOf(folder_ / "err");
+  EXPECT_NE(err.find("a copy is in " + (folder_ / "RESCUE.QX").string()), std::string::npos) << err;
+  EXPECT_NE(contentsOf(folder_ / "RESCUE.QX").find("\"G\",\"\",42\r\n"), std::string::npos);
+}
+
 TEST_F(FilesOnTheTerminal, NoChangesNoCopy) {
   fs::path pidFile = folder_ / "pid";
   TmuxSession session(reportingExit(pidFile.string()));

@@ -178,13 +178,13 @@ TEST_F(HandBack, At80x24TheSheetWorksWithoutItsStatusLine) {
   EXPECT_EQ(after.text(22, 1, 14), "MODES-RESTORED") << after.dump();
 }
 
-TEST_F(HandBack, ATerminalTooSmallQuitsWithCtrlC) {
+TEST_F(HandBack, ATerminalTooSmallQuitsWithCtrlCAsSigintWould) {
   TmuxSession session(command(), 60, 20);
   Screen small = expectText(session, 1, 1, "Tabulon needs a terminal of at");
   EXPECT_TRUE(screenHas(small, "Ctrl+C")) << small.dump();
   session.keys({"Space", "x"});  // kept for a larger terminal: nothing happens
   session.keys({"C-c"});
-  expectExit(session, 0);
+  expectExit(session, 128 + SIGINT);
 }
 
 bool processEnded(pid_t pid) {

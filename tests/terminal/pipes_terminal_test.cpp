@@ -1,0 +1,180 @@
+// FIFOs and devices through the real program: the command's own message while the open waits,
+// a reader that leaves in the middle of SAVE or PRINT, End during a PRINT to a slow reader and
+// during a LOAD from a slow writer, and LOAD of an endless device.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/terminal/tabulon_session.h"
+
+namespace tabulon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program on a sheet of 26 x 50 labels of 70 characters (about 100 KiB saved or printed at
+// the widest), started in a folder with the FIFO pipe.fifo.
+class Pipes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A test thread that writes to a FIFO whose reader left gets EPIPE, not the signal.
+    signal(SIGPIPE, SIG_IGN);
+    std::string pattern = (fs::temp_directory_path() / "tabulon-pipes-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    ASSERT_EQ(mkfifo((folder_ / "pipe.fifo").c_str(), 0600), 0);
+    std::ofstream file(folder_ / "labels.QX", std::ios::binary);
+    file << "50,26,\"2\",\" \",\"ON\"\r\n";
+    for (int cell = 0; cell < 50 * 26; ++cell) {
+      file << "\"!\",\"" << std::string(70, static_cast<char>('a' + cell % 26)) << "\",0\r\n";
+    }
+  }
+  void TearDown() override {
+    if (helper_.joinable()) helper_.join();
+    fs::remove_all(folder_);
+  }
+
+  std::string program() const {
+    return "cd " + quoted(folder_.string()) + " && " + tabulonCommand("xterm-256color") +
+           " labels.QX";
+  }
+
+  void startOnSheet(TmuxSession& session) {
+    expectText(session, 20, 25, "Press SPACE to continue...");
+    session.keys({"Space"});
+    expectText(session, 1, 1, "A01=aaaa");
+  }
+
+  // Reads the FIFO in its own thread: `pieceSize` bytes every `gap`, until `most` bytes or the
+  // end of the file.
+  void readPipe(std::size_t most, std::size_t pieceSize, std::chrono::milliseconds gap) {
+    helper_ = std::thread([this, most, pieceSize, gap] {
+      int fd = open((folder_ / "pipe.fifo").c_str(), O_RDONLY);
+      std::vector<char> buffer(pieceSize);
+      std::size_t total = 0;
+      while (fd >= 0 && total < most) {
+        ssize_t got = read(fd, buffer.data(), std::min(pieceSize, most - total));
+        if (got <= 0) break;
+        total += static_cast<std::size_t>(got);
+        if (!draining_) std::this_thread::sleep_for(gap);
+      }
+      if (fd >= 0) close(fd);
+    });
+  }
+
+  fs::path folder_;
+  std::thread helper_;
+  std::atomic<bool> draining_{false};  // the reader takes the rest at once
+};
+
+// The fault a reader that left gives, on row 1; then the sheet goes on as before.
+void expectDeviceFaultAndTheSheetAsItWas(TmuxSession& session) {
+  expectText(session, 1, 1, "ERROR  57  IN LINE NUMBER");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01=aaaa");
+  session.keys({"Down"});
+  expectText(session, 1, 1, "A02=aaaa");
+}
+
+TEST_F(Pipes, SaveToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFault) {
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("/Spipe.fifo");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "Saving data to pipe.fifo");  // while the open waits for a reader
+  readPipe(100, 100, std::chrono::milliseconds(0));
+  expectDeviceFaultAndTheSheetAsItWas(session);
+}
+
+TEST_F(Pipes, PrintToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFault) {
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("/Z");
+  session.keys({"Enter", "Enter"});
+  session.type("240");
+  session.keys({"Enter"});
+  session.type("pipe.fifo");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "A01=aaaa");
+  session.type("/P");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  readPipe(100, 100, std::chrono::milliseconds(0));
+  expectDeviceFaultAndTheSheetAsItWas(session);
+}
+
+TEST_F(Pipes, EndStopsAPrintToASlowReader) {
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("/Z");
+  session.keys({"Enter", "Enter"});
+  session.type("240");
+  session.keys({"Enter"});
+  session.type("pipe.fifo");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "A01=aaaa");
+  // About 25 KiB a second: the printout of about 100 KiB would take four seconds.
+  readPipe(SIZE_MAX, 512, std::chrono::milliseconds(20));
+  session.type("/P");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.keys({"End"});
+  bool satisfied = false;
+  Screen back = session.waitFor([](const Screen& now) { return now.text(1, 1, 8) == "A01=aaaa"; },
+                                satisfied, std::chrono::milliseconds(2000));
+  draining_ = true;
+  EXPECT_TRUE(satisfied) << "PRINT went on after End:\n" << back.dump();
+}
+
+TEST_F(Pipes, LoadOfAnEndlessDeviceEndsWithFaultSixtyTwo) {
+  fs::create_symlink("/dev/zero", folder_ / "zero.QX");
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("/Lzero");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "ERROR  62  IN LINE NUMBER");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01=aaaa");
+}
+
+TEST_F(Pipes, EndStopsALoadFromASlowWriter) {
+  std::atomic<bool> stop{false};
+  helper_ = std::thread([this, &stop] {
+    // Without a reader yet the open fails at once: tried until the program opens its end.
+    int fd = -1;
+    while (fd < 0 && !stop) {
+      fd = open((folder_ / "pipe.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd >= 0) fcntl(fd, F_SETFL, 0);
+    const std::string blanks(1024, ' ');
+    while (fd >= 0 && !stop && write(fd, blanks.data(), blanks.size()) > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd >= 0) close(fd);
+  });
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("/Lpipe.fifo");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "Loading data from pipe.fifo");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.keys({"End"});
+  bool satisfied = false;
+  Screen back = session.waitFor([](const Screen& now) { return now.text(1, 1, 8) == "A01=aaaa"; },
+                                satisfied, std::chrono::milliseconds(2000));
+  stop = true;
+  EXPECT_TRUE(satisfied) << "LOAD went on after End:\n" << back.dump();
+}
+
+}  // namespace
+}  // namespace tabulon::testing

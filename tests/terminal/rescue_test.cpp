@@ -1,0 +1,197 @@
+// The emergency copy in the ways terminals are really lost: the pane or the whole tmux server
+// killed with the program as the pane's own process or as a job of an interactive bash, two
+// hang-ups a millisecond apart, and a hang-up then SIGTERM while a large sheet is being copied.
+// Each must leave one complete RESCUE.QX holding the sheet, and no temporary file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/support/file_contents.h"
+#include "tests/terminal/tabulon_session.h"
+
+namespace tabulon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A full sheet of 26 x 50 equations of 247 characters each (62 references): its data file, and
+// the same file after a label "x" has been typed into A01.
+struct LargeSheet {
+  std::string file;
+  std::string afterLabelInA01;
+
+  LargeSheet() {
+    std::string equation;
+    for (int column = 0; column < 2; ++column) {
+      for (int row = 1; row <= (column == 0 ? 50 : 12); ++row) {
+        if (!equation.empty()) equation += '+';
+        equation += static_cast<char>('A' + column);
+        equation += (row < 10 ? "0" : "") + std::to_string(row);
+      }
+    }
+    const std::string header = "50,26,\"2\",\" \",\"ON\"\r\n";
+    const std::string cell = "\"G\",\"" + equation + "\",0\r\n";
+    std::string cells;
+    for (int i = 1; i < 50 * 26; ++i) cells += cell;
+    file = header + cell + cells;
+    afterLabelInA01 = header + "\"!\",\"x\",0\r\n" + cells;
+  }
+};
+
+bool processRuns(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  auto afterName = line.rfind(')');
+  return afterName == std::string::npos || line.compare(afterName, 3, ") Z") != 0;
+}
+
+class Rescue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tabulon-rescue-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    std::ofstream(folder_ / "large.QX", std::ios::binary) << sheet_.file;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // The shell line that starts the program on the large sheet in the test's folder, its pid in
+  // a file and its standard error kept; `exec` makes it the shell's own process.
+  std::string programLine(bool exec) const {
+    return std::string(exec ? "exec " : "") +
+           "sh -c 'cd \"$0\" && echo $$ > pid && exec env -u LC_ALL " +
+           "TERM=xterm-256color LANG=C.UTF-8 \"$1\" large.QX 2>err' " + quoted(folder_.string()) +
+           " " + quoted(TABULON_EXECUTABLE);
+  }
+
+  // From the title box to the loaded sheet, then a change: the label x in A01.
+  pid_t changeTheSheet(TmuxSession& session) {
+    expectText(session, 20, 25, "Press SPACE to continue...");
+    session.keys({"Space"});
+    expectText(session, 1, 1, "A01= 0   A01+A02");
+    session.type("'x");
+    session.keys({"Enter"});
+    expectText(session, 3, 4, "x");
+    pid_t pid = 0;
+    std::ifstream(folder_ / "pid") >> pid;
+    EXPECT_GT(pid, 0);
+    return pid;
+  }
+
+  // Waits for the program to end, then checks what it left: RESCUE.QX with the changed sheet,
+  // byte for byte, and nothing else beside the test's own files.
+  void expectOneCompleteCopy(pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (processRuns(pid) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(processRuns(pid)) << "the program went on";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      std::string name = entry.path().filename().string();
+      if (name != "large.QX" && name != "pid" && name != "err" && name != "status") {
+        left.push_back(name);
+      }
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"RESCUE.QX"}) << contentsOf(folder_ / "err");
+    EXPECT_TRUE(contentsOf(folder_ / "RESCUE.QX") == sheet_.afterLabelInA01)
+        << "RESCUE.QX holds " << fs::file_size(folder_ / "RESCUE.QX") << " bytes, not the "
+        << sheet_.afterLabelInA01.size() << " of the sheet";
+    EXPECT_NE(contentsOf(folder_ / "err").find("a copy is in " + (folder_ / "RESCUE.QX").string()),
+              std::string::npos)
+        << contentsOf(folder_ / "err");
+  }
+
+  // The program under a shell that outlives it and writes its exit status to a file.
+  std::string reportingStatus() const {
+    return programLine(false) + "; echo $? > " + quoted((folder_ / "status").string()) +
+           "; exec sleep 600";
+  }
+
+  // The exit status the shell around the program wrote, or -1.
+  int exitStatus() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(folder_ / "status") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int status = -1;
+    std::ifstream(folder_ / "status") >> status;
+    return status;
+  }
+
+  const LargeSheet sheet_;
+  fs::path folder_;
+};
+
+// An interactive bash in the pane, as a user has it; the program is started as its job.
+std::string interactiveBash() {
+  return "exec env -u LC_ALL TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i";
+}
+
+TEST_F(Rescue, KillingThePaneOfTheProgramItself) {
+  TmuxSession session(programLine(true));
+  pid_t pid = changeTheSheet(session);
+  session.killPane();
+  expectOneCompleteCopy(pid);
+}
+
+TEST_F(Rescue, KillingThePaneOfAnInteractiveBashWithTheProgramAsItsJob) {
+  TmuxSession session(interactiveBash());
+  expectText(session, 1, 1, "$ ");
+  session.type(programLine(false));
+  session.keys({"Enter"});
+  pid_t pid = changeTheSheet(session);
+  session.killPane();
+  expectOneCompleteCopy(pid);
+}
+
+TEST_F(Rescue, KillingTheServerOfAnInteractiveBashWithTheProgramAsItsJob) {
+  pid_t pid = 0;
+  {
+    TmuxSession session(interactiveBash());
+    expectText(session, 1, 1, "$ ");
+    session.type(programLine(false));
+    session.keys({"Enter"});
+    pid = changeTheSheet(session);
+  }  // the session kills its server
+  expectOneCompleteCopy(pid);
+}
+
+TEST_F(Rescue, TwoHangUpsOneMillisecondApart) {
+  TmuxSession session(reportingStatus());
+  pid_t pid = changeTheSheet(session);
+  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(pid, SIGHUP);
+  expectOneCompleteCopy(pid);
+  EXPECT_EQ(exitStatus(), 128 + SIGHUP);
+}
+
+TEST_F(Rescue, AHangUpThenSigtermWhileTheLargeSheetIsCopied) {
+  TmuxSession session(reportingStatus());
+  pid_t pid = changeTheSheet(session);
+  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  // The copy is under way once the hidden file of the copy appears; without one seen, the
+  // SIGTERM follows 200 us later.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  bool seen = false;
+  while (!seen && std::chrono::steady_clock::now() < deadline) {
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().filename().string().rfind(".RESCUE.QX.", 0) == 0) seen = true;
+    }
+    if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  kill(pid, SIGTERM);
+  expectOneCompleteCopy(pid);
+  EXPECT_EQ(exitStatus(), 128 + SIGHUP);
+}
+
+}  // namespace
+}  // namespace tabulon::testing
