@@ -20,8 +20,8 @@ class LoadInput : public InputFile {
   explicit LoadInput(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
 
   // Fault 62 once more than MOST_BYTES_LOADED would be read. End, polled before each piece of
-  // BYTES_BETWEEN_POLLS but the first, stops the reading there with a fault that stoppedByEnd tells apart; an end
-  // signal or a lost terminal ends the run from the poll.
+  // BYTES_BETWEEN_POLLS but the first, stops the reading there with a fault that stoppedByEnd
+  // tells apart; an end signal or a lost terminal ends the run from the poll.
   std::optional<unsigned char> readByte() override;
   size_t readBytes(char* buffer, size_t size) override;
 

@@ -20,16 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A full sheet of 26 x 50 equations of 247 characters each (62 references): its data file, and
-// the same file after a label "x" has been typed into A01.
+// A full sheet of 26 x 50 equations of 5,199 characters each, the TOTAL of the whole grid (a
+// data file of 6.8 MB, so that the copy takes a while): its data file, and the same file after
+// a label "x" has been typed into A01.
 struct LargeSheet {
   std::string file;
   std::string afterLabelInA01;
 
   LargeSheet() {
     std::string equation;
-    for (int column = 0; column < 2; ++column) {
-      for (int row = 1; row <= (column == 0 ? 50 : 12); ++row) {
+    for (int column = 0; column < 26; ++column) {
+      for (int row = 1; row <= 50; ++row) {
         if (!equation.empty()) equation += '+';
         equation += static_cast<char>('A' + column);
         equation += (row < 10 ? "0" : "") + std::to_string(row);
