@@ -1,5 +1,6 @@
-// The crash handler of the terminal: it puts the terminal back first, then hands the signal to
-// the handler that was there before (a sanitizer's, which reports the crash), or dies of it.
+// The signal handlers of the terminal: the crash handler puts the terminal back first, then
+// hands the signal to the handler that was there before (a sanitizer's, which reports the
+// crash), or dies of it; the end signals are ignored from the first one on.
 #include "host/terminal_signals.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,38 @@ TEST(CrashGuardDeathTest, WithoutAPreviousHandlerTheProcessDiesOfItsSignal) {
   struct sigaction ignored {};
   ignored.sa_handler = SIG_IGN;  // a crash ends the process even so
   EXPECT_EXIT(crashWith(SIGSEGV, ignored), ::testing::KilledBySignal(SIGSEGV), "RESET");
+}
+
+// The first end signal is noted and every later one, SIGPIPE too, is ignored, even once the
+// handlers are put back: nothing may end the process before the emergency copy is in place.
+void endSignalStorm() {
+  terminalSignals::watchForEndRequests();
+  raise(SIGHUP);
+  raise(SIGHUP);
+  raise(SIGTERM);
+  terminalSignals::stopWatching();
+  raise(SIGINT);
+  raise(SIGQUIT);
+  raise(SIGPIPE);
+  _exit(terminalSignals::endSignal() == SIGHUP && terminalSignals::endSignalsHeld() ? 7 : 8);
+}
+
+TEST(EndSignalsDeathTest, AfterTheFirstEveryEndSignalIsIgnoredUntilTheProcessExits) {
+  EXPECT_EXIT(endSignalStorm(), ::testing::ExitedWithCode(7), "");
+}
+
+// Before any end signal, SIGPIPE is ignored while the handlers are installed and comes back
+// with them.
+void pipeWhileWatched() {
+  terminalSignals::watchForEndRequests();
+  raise(SIGPIPE);
+  terminalSignals::stopWatching();
+  raise(SIGPIPE);
+  _exit(9);  // not reached: the default action of SIGPIPE ends the process
+}
+
+TEST(EndSignalsDeathTest, SigpipeIsIgnoredOnlyWhileWatched) {
+  EXPECT_EXIT(pipeWhileWatched(), ::testing::KilledBySignal(SIGPIPE), "");
 }
 
 }  // namespace
