@@ -3,13 +3,16 @@
 // hang-ups a millisecond apart, and a hang-up then SIGTERM while a large sheet is being copied.
 // Each must leave one complete RESCUE.QX holding the sheet, and no temporary file.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "tests/support/file_contents.h"
@@ -45,13 +48,32 @@ struct LargeSheet {
   }
 };
 
-bool processRuns(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return false;
-  auto afterName = line.rfind(')');
-  return afterName == std::string::npos || line.compare(afterName, 3, ") Z") != 0;
-}
+// A handle on the running program that stays its own after the program ends, so that a pid
+// taken again by another process is never mistaken for the program.
+class ProgramHandle {
+ public:
+  explicit ProgramHandle(pid_t pid)
+      : fd_(pid > 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0)) : -1) {}
+  ~ProgramHandle() {
+    if (fd_ >= 0) close(fd_);
+  }
+  ProgramHandle(const ProgramHandle&) = delete;
+  ProgramHandle& operator=(const ProgramHandle&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+  // Sends the signal to the program, never to a process that took its pid since.
+  bool signal(int number) const {
+    return fd_ >= 0 && syscall(SYS_pidfd_send_signal, fd_, number, nullptr, 0) == 0;
+  }
+  // True once the program has ended, waiting up to `limit` for it.
+  bool ended(std::chrono::milliseconds limit) const {
+    pollfd ending{fd_, POLLIN, 0};
+    return fd_ >= 0 && poll(&ending, 1, static_cast<int>(limit.count())) == 1;
+  }
+
+ private:
+  int fd_;
+};
 
 class Rescue : public ::testing::Test {
  protected:
@@ -88,12 +110,8 @@ class Rescue : public ::testing::Test {
 
   // Waits for the program to end, then checks what it left: RESCUE.QX with the changed sheet,
   // byte for byte, and nothing else beside the test's own files.
-  void expectOneCompleteCopy(pid_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (processRuns(pid) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(processRuns(pid)) << "the program went on";
+  void expectOneCompleteCopy(const ProgramHandle& program) {
+    ASSERT_TRUE(program.ended(std::chrono::seconds(10))) << "the program went on";
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder_)) {
       std::string name = entry.path().filename().string();
@@ -138,9 +156,10 @@ std::string interactiveBash() {
 
 TEST_F(Rescue, KillingThePaneOfTheProgramItself) {
   TmuxSession session(programLine(true));
-  pid_t pid = changeTheSheet(session);
+  ProgramHandle program(changeTheSheet(session));
+  ASSERT_TRUE(program.valid());
   session.killPane();
-  expectOneCompleteCopy(pid);
+  expectOneCompleteCopy(program);
 }
 
 TEST_F(Rescue, KillingThePaneOfAnInteractiveBashWithTheProgramAsItsJob) {
@@ -148,37 +167,39 @@ TEST_F(Rescue, KillingThePaneOfAnInteractiveBashWithTheProgramAsItsJob) {
   expectText(session, 1, 1, "$ ");
   session.type(programLine(false));
   session.keys({"Enter"});
-  pid_t pid = changeTheSheet(session);
+  ProgramHandle program(changeTheSheet(session));
+  ASSERT_TRUE(program.valid());
   session.killPane();
-  expectOneCompleteCopy(pid);
+  expectOneCompleteCopy(program);
 }
 
 TEST_F(Rescue, KillingTheServerOfAnInteractiveBashWithTheProgramAsItsJob) {
-  pid_t pid = 0;
+  std::optional<ProgramHandle> program;
   {
     TmuxSession session(interactiveBash());
     expectText(session, 1, 1, "$ ");
     session.type(programLine(false));
     session.keys({"Enter"});
-    pid = changeTheSheet(session);
+    program.emplace(changeTheSheet(session));
+    ASSERT_TRUE(program->valid());
   }  // the session kills its server
-  expectOneCompleteCopy(pid);
+  expectOneCompleteCopy(*program);
 }
 
 TEST_F(Rescue, TwoHangUpsOneMillisecondApart) {
   TmuxSession session(reportingStatus());
-  pid_t pid = changeTheSheet(session);
-  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  ProgramHandle program(changeTheSheet(session));
+  ASSERT_TRUE(program.signal(SIGHUP));
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  kill(pid, SIGHUP);
-  expectOneCompleteCopy(pid);
+  program.signal(SIGHUP);
+  expectOneCompleteCopy(program);
   EXPECT_EQ(exitStatus(), 128 + SIGHUP);
 }
 
 TEST_F(Rescue, AHangUpThenSigtermWhileTheLargeSheetIsCopied) {
   TmuxSession session(reportingStatus());
-  pid_t pid = changeTheSheet(session);
-  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  ProgramHandle program(changeTheSheet(session));
+  ASSERT_TRUE(program.signal(SIGHUP));
   // The copy is under way once the hidden file of the copy appears; without one seen, the
   // SIGTERM follows 200 us later.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
@@ -189,8 +210,8 @@ TEST_F(Rescue, AHangUpThenSigtermWhileTheLargeSheetIsCopied) {
     }
     if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  kill(pid, SIGTERM);
-  expectOneCompleteCopy(pid);
+  program.signal(SIGTERM);
+  expectOneCompleteCopy(program);
   EXPECT_EQ(exitStatus(), 128 + SIGHUP);
 }
 
