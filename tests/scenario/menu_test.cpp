@@ -19,7 +19,7 @@ TEST(CommandMenu, ShowsItsLineInLightBlueAndFollowsTheLocksWhileWaiting) {
 }
 
 TEST(CommandMenu, KeysThatAreNoCommandCloseItSilently) {
-  for (std::string key : {"k", "K", "7", "{Esc}", "{Enter}", "{Right}", "{F1}", "O", "x"}) {
+  for (std::string key : {"k", "K", "7", "{Esc}", "{Enter}", "{Right}", "{F1}", "O", "x", "{#0}"}) {
     Scenario s;
     s.runOnSheet("/" + key);
     EXPECT_EQ(s.contentsLine(), "A01=(blank)") << key;
@@ -56,6 +56,7 @@ TEST(Help, ShowsItsScreenAndReturnsToAFreshSheet) {
             "Other keys: [HOME]=refresh [END]=stop [=/+]=enter value [']=enter label");
   EXPECT_EQ(s.row(25), "Press any key to continue..." + std::string(52, ' '));
   EXPECT_EQ(s.attributeAt(25, 78), 14 + 16);
+  EXPECT_EQ(s.attributeAt(25, 79), 7);  // 78 characters: the last two columns stay normal
 }
 
 TEST(Help, AnyKeyReturnsToAFreshlyDrawnSheet) {

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         Place{".Z1{Enter}.S1{Enter}", "S01", 0, 18, 0},
         Place{".Z1{Enter}.R1{Enter}", "R01", 0, 17, 0}, Place{".Z51{Enter}", "Z50", 28, 18, 1},
         Place{".[50{Enter}", "Z50", 28, 18, 1}, Place{".@50{Enter}", "A50", 28, 0, 1},
-        Place{"/Wr.A50{Enter}", "A50", 28, 0, 0}, Place{"/Wc.Z1{Enter}", "Z01", 0, 18, 0}));
+        Place{"/Wr.A50{Enter}", "A50", 28, 0, 0}, Place{"/Wc.Z1{Enter}", "Z01", 0, 18, 0},
+        // A sheet narrower than the window never scrolls sideways.
+        Place{"/Z{Enter}E{Enter}{Enter}{Enter}{Enter}.E30{Enter}", "E30", 28, 0, 0}));
 
 TEST(Goto, AVisibleTargetMovesOnlyTheHighlight) {
   Scenario s;

@@ -16,6 +16,10 @@ TEST(Window, TitleRowStaysOverTheFirstWindowRow) {
             "30\xDD"
             "Body     ");
 
+  Scenario wide;  // the title row covers every window column, the last one too
+  wide.runOnSheet("/WR.H1{Enter}'Last{Enter}.A30{Enter}");
+  EXPECT_EQ(wide.text(3, 67, 9), "Last     ");
+
   Scenario scrolled;  // a scroll under titles puts the cursor row second, below the title
   scrolled.runOnSheet("'Head{Enter}/Wr.A25{Enter}");
   EXPECT_EQ(winTop, 23);

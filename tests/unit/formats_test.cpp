@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "core/faults.h"
@@ -77,6 +82,48 @@ TEST(NumberText, WritesTheRoundedDigitsOfTheExactSingleValue) {
   for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
 
+// numberText as its definition reads, from the C library's correctly rounded conversion: the
+// magnitude's 16 significant digits, placed plainly from 10^-1 to below 10^16, else d.ddd E±xxx.
+std::string definedNumberText(float x) {
+  if (x == 0.0f) return " 0";
+  const std::string sign = x < 0 ? "-" : " ";
+  const double magnitude = std::fabs(static_cast<double>(x));
+  char buffer[64];
+  if (magnitude < 1e16 && std::trunc(magnitude) == magnitude) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+    return sign + buffer;
+  }
+  std::snprintf(buffer, sizeof buffer, "%.15e", magnitude);
+  std::string digits = std::string(1, buffer[0]) + std::string(buffer + 2, 15);
+  const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
+  auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of('0') + 1); };
+  if (exponent >= -1 && exponent < 16) {
+    const std::string fraction = trimmed(digits.substr(static_cast<size_t>(exponent + 1)));
+    return sign + digits.substr(0, static_cast<size_t>(exponent + 1)) +
+           (fraction.empty() ? "" : "." + fraction);
+  }
+  const std::string rest = trimmed(digits.substr(1));
+  std::snprintf(buffer, sizeof buffer, "E%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return sign + digits.substr(0, 1) + (rest.empty() ? "" : "." + rest) + buffer;
+}
+
+TEST(NumberText, AgreesWithItsDefinitionOverSinglesOfEveryMagnitude) {
+  std::mt19937 random(17);
+  int mismatches = 0;
+  for (int sample = 0; sample < 200000 && mismatches < 5; ++sample) {
+    const uint32_t bits = static_cast<uint32_t>(random());
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    const std::string expected = definedNumberText(x);
+    const std::string shown = numberText(x);
+    if (shown != expected) {
+      ++mismatches;
+      ADD_FAILURE() << "bits " << std::hex << bits << ": " << shown << " instead of " << expected;
+    }
+  }
+}
+
 struct CodeCase {
   float value;
   char code;
@@ -93,6 +140,8 @@ TEST_F(CellTextTest, FixedFieldsRoundHalfUpAndOverflowWithTheFullText) {
       {-0.1f, 'I', "      -0"},
       {-0.1f, '2', "   -0.10"},
       {0.0f, '2', "    0.00"},
+      {-5e-37f, '2', "    0.00"},  // below 10^-36: an unsigned zero
+      {-2e-36f, '2', "   -0.00"},
       {0.5f, '7', ".5000000"},
       {0.0f, '7', "%0 "},
       {12345678.0f, 'I', "12345678"},
@@ -151,6 +200,16 @@ TEST_F(CellTextTest, FractionsReduceRoundToEvenAndShortenToEighths) {
       {-0.1f, 'H', "  -0    "},
       {32767.5f, 'H', "32767 1/2"},
       {12.9375f, 'T', "12 15/16"},  // exactly the field's width: not shortened
+      // Values that tell each starting denominator apart.
+      {0.09375f, 'H', "   0    "},
+      {0.09375f, 'F', "   0    "},
+      {0.09375f, 'Q', "   0    "},
+      {0.09375f, 'E', "     1/8"},
+      {0.09375f, 'T', "    3/32"},
+      {0.1875f, 'H', "   0    "},
+      {0.1875f, 'Q', "     1/4"},
+      {0.0625f, 'E', "   0    "},
+      {0.0625f, 'S', "    1/16"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(textOf(c.value, c.code), c.text) << c.value << " in " << c.code;
@@ -199,6 +258,8 @@ TEST_F(CellTextTest, GeneralCellsFollowTheGlobalCode) {
   EXPECT_EQ(textOf(5.4f, 'G'), "       5");
   globalFormat = 'H';
   EXPECT_EQ(textOf(2.5f, 'G'), "   2 1/2");
+  globalFormat = Code();  // the empty code, like any code without a meaning, is thirty-seconds
+  EXPECT_EQ(textOf(0.09375f, 'G'), "    3/32");
   globalFormat = '@';
   EXPECT_EQ(textOf(5.0f, 'G'), "14:05:09");
   globalFormat = 'D';
