@@ -35,6 +35,7 @@ TEST(FormatCommand, GlobalSetsTheSheetWideCodeAndRedrawsTheWindow) {
   putNumber(2, 1, 2.5f, 'I');
   s.continueWith("/Fg3");
   EXPECT_EQ(globalFormat, '3');
+  EXPECT_EQ(s.contentsLine(), "A01= 2.5");  // back in the sheet: no range is asked for
   EXPECT_EQ(cellAt(1, 1).format, GENERAL_FORMAT);
   EXPECT_EQ(s.text(screenRowOf(1), screenColumnOf(1), 8), "   2.500");
   EXPECT_EQ(s.text(screenRowOf(1), screenColumnOf(2), 8), "       3");

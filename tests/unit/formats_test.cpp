@@ -142,6 +142,8 @@ TEST_F(CellTextTest, FixedFieldsRoundHalfUpAndOverflowWithTheFullText) {
       {0.0f, '2', "    0.00"},
       {-5e-37f, '2', "    0.00"},  // below 10^-36: an unsigned zero
       {-2e-36f, '2', "   -0.00"},
+      {-123456.0f, '1', "%-123456 "},  // nine characters with its sign and one decimal
+      {123456.0f, '1', "123456.0"},
       {0.5f, '7', ".5000000"},
       {0.0f, '7', "%0 "},
       {12345678.0f, 'I', "12345678"},

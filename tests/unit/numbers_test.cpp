@@ -24,7 +24,8 @@ TEST(NumericValue, ReadsADecimalPrefixAndStopsAtTheFirstCharacterThatDoesNotFit)
       {"1e3", 1000}, {"1E-2", 0.01f}, {"2d2", 200},   {"2D+2", 200},       {"1e", 1},
       {"1e+", 1},    {"1.5e2x", 150}, {"12abc", 12},  {"abc", 0},          {"", 0},
       {".", 0},      {"-", 0},        {"1 2", 1},     {"1,000", 1},        {"- 5", 0},
-      {"0.1", 0.1f}, {"1e-400", 0},   {"007", 7},     {"1e0000003", 1000},
+      {"0.1", 0.1f}, {"1e-400", 0},   {"007", 7},     {"1e0000003", 1000}, {"1x+99", 1},
+      {"1-99", 1},  // digits after another character are no exponent
   };
   for (const auto& c : cases) EXPECT_EQ(numericValue(c.text), c.value) << c.text;
   EXPECT_EQ(numericValue("1e400"), std::numeric_limits<float>::infinity());
