@@ -370,6 +370,14 @@ TEST_F(CellTextTest, RenderWritesNineColumnsOrTheNumberTextAndKeepsTheAttribute)
   EXPECT_EQ(fake.currentAttribute(), attributes::HIGHLIGHT);
   EXPECT_EQ(fake.attributeAt(4, 1), attributes::HIGHLIGHT);
   EXPECT_EQ(fake.attributeAt(4, 27), attributes::NORMAL);  // the ninth column is not written
+
+  // A label of nine characters or more is written once, as it stands.
+  fake.placeCursor(5, 1);
+  fake.writeText(std::string(40, 'x'));
+  cellAt(1, 2) = Cell{0.0f, "ninechars", LABEL_FORMAT};
+  fake.placeCursor(5, 1);
+  renderCellText(1, 2);
+  EXPECT_EQ(fake.row(5).substr(0, 19), "ninecharsxxxxxxxxxx");
 }
 
 TEST_F(CellTextTest, RenderOfAnOverflowingNumberRunsOnPastTheCell) {
