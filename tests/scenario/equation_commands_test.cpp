@@ -444,5 +444,22 @@ TEST(ModifyCommand, ARefusedRangeChangesNothing) {
   EXPECT_EQ(s.beeps(), 0);
 }
 
+TEST(ModifyCommand, CellsOffTheWindowAreNeitherDrawnNorMarked) {
+  Scenario s;
+  s.runOnSheet("");
+  boldMode = "ON";
+  putNumber(8, 1, 1.0f);
+  putNumber(9, 1, 5.0f);  // column I, right of the window
+  s.continueWith("/M*2{Enter}h1{Enter}i1{Enter}");
+  EXPECT_EQ(cellAt(9, 1).value, 10.0f);
+  EXPECT_EQ(s.text(screenRowOf(1), screenColumnOf(8), 8), "    2.00");
+  EXPECT_EQ(s.attributeAt(screenRowOf(1), screenColumnOf(8)), attributes::COMPUTED);
+  // Column I would start at screen column 76, past the window's last.
+  EXPECT_EQ(s.text(screenRowOf(1), 76, 5), "     ");
+  for (int column = 76; column <= 80; ++column) {
+    EXPECT_EQ(s.attributeAt(screenRowOf(1), column), attributes::NORMAL) << column;
+  }
+}
+
 }  // namespace
 }  // namespace tabulon
