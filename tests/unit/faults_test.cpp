@@ -34,32 +34,37 @@ TEST(Faults, EachCauseHasItsClassicNumber) {
   for (const auto& [code, number] : numbers) EXPECT_EQ(code, number);
 }
 
-TEST(Faults, EveryPlaceHasItsOwnLineNumber) {
-  const int16_t lines[] = {
-      faultLines::FRACTION_WHOLE_TOO_LARGE,
-      faultLines::BAR_LENGTH_TOO_LARGE,
-      faultLines::BAR_LENGTH_NEGATIVE,
-      faultLines::NUMBER_ZERO_DENOMINATOR,
-      faultLines::NUMBER_TOO_LARGE,
-      faultLines::EVALUATE_DIVISION_BY_ZERO,
-      faultLines::EVALUATE_OVERFLOW,
-      faultLines::FILE_OPEN_WRITE,
-      faultLines::FILE_WRITE,
-      faultLines::FILE_CLOSE,
-      faultLines::FILE_OPEN_READ,
-      faultLines::FILE_READ,
-      faultLines::FILE_REPLACE,
-      faultLines::LOAD_PAST_END,
-      faultLines::LOAD_SIZE_OVERFLOW,
-      faultLines::LOAD_VALUE_OVERFLOW,
-      faultLines::PRINTER_OPEN,
-      faultLines::PRINTER_WRITE,
-      faultLines::PRINTER_CLOSE,
-      faultLines::ROWS_ANSWER,
-      faultLines::COLUMNS_ANSWER,
-      faultLines::WIDTH_ANSWER,
+// The line numbers are shown in fault messages and never change meaning once published.
+TEST(Faults, EveryPlaceKeepsItsOwnLineNumber) {
+  const std::pair<int16_t, int> lines[] = {
+      {faultLines::FRACTION_WHOLE_TOO_LARGE, 2110},
+      {faultLines::BAR_LENGTH_TOO_LARGE, 2120},
+      {faultLines::BAR_LENGTH_NEGATIVE, 2121},
+      {faultLines::NUMBER_ZERO_DENOMINATOR, 2210},
+      {faultLines::NUMBER_TOO_LARGE, 2211},
+      {faultLines::EVALUATE_DIVISION_BY_ZERO, 3210},
+      {faultLines::EVALUATE_OVERFLOW, 3211},
+      {faultLines::FILE_OPEN_WRITE, 6110},
+      {faultLines::FILE_WRITE, 6111},
+      {faultLines::FILE_CLOSE, 6112},
+      {faultLines::FILE_REPLACE, 6113},
+      {faultLines::FILE_OPEN_READ, 6120},
+      {faultLines::FILE_READ, 6121},
+      {faultLines::LOAD_PAST_END, 6130},
+      {faultLines::LOAD_SIZE_OVERFLOW, 6131},
+      {faultLines::LOAD_VALUE_OVERFLOW, 6132},
+      {faultLines::PRINTER_OPEN, 6210},
+      {faultLines::PRINTER_WRITE, 6211},
+      {faultLines::PRINTER_CLOSE, 6212},
+      {faultLines::ROWS_ANSWER, 6310},
+      {faultLines::COLUMNS_ANSWER, 6311},
+      {faultLines::WIDTH_ANSWER, 6312},
   };
-  EXPECT_EQ(std::set<int16_t>(std::begin(lines), std::end(lines)).size(), std::size(lines));
+  std::set<int16_t> seen;
+  for (const auto& [line, number] : lines) {
+    EXPECT_EQ(line, number);
+    EXPECT_TRUE(seen.insert(line).second) << line << " names two places";
+  }
 }
 
 TEST(ProgramEnd, TheExitStatusTellsHowTheRunEnded) {

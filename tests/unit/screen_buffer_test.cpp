@@ -52,5 +52,21 @@ TEST(ScreenBufferRuns, RunsStayOnThePageAndAgreeWithCellByCell) {
   }
 }
 
+TEST(ScreenBufferWrites, StartAtTheTopLeftAndStayOnThePage) {
+  FakePlatform fake;
+  fake.writeText("a");  // a fresh page writes from row 1, column 1
+  EXPECT_EQ(fake.row(1).substr(0, 2), "a ");
+  fake.placeCursor(2, 0);  // a column before the first is the first
+  fake.writeText("b");
+  EXPECT_EQ(fake.row(2).substr(0, 2), "b ");
+  fake.placeCursor(3, 80);  // a text reaching past the last column is cut there
+  fake.writeText("cd");
+  EXPECT_EQ(fake.row(3).substr(79), "c");
+  EXPECT_EQ(fake.row(4), std::string(80, ' '));
+  fake.setCellAttribute(1, 1, attributes::HIGHLIGHT);  // row 1 takes single attributes too
+  EXPECT_EQ(fake.attributeAt(1, 1), attributes::HIGHLIGHT);
+  EXPECT_EQ(fake.attributeAt(1, 2), attributes::NORMAL);
+}
+
 }  // namespace
 }  // namespace tabulon
