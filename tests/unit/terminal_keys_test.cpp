@@ -211,6 +211,8 @@ TEST(KeyDecoder, Utf8BoundaryTable) {
     std::vector<KeyPress> keys = row.keys;
     keys.push_back(ENTER);
     check({{row.what, {{0, row.bytes + "\r"}}, 0, keys}});
+    // A whole character is decided as soon as its last byte is in.
+    if (row.keys.size() == 1) check({{row.what, {{0, row.bytes}}, 0, row.keys}});
   }
 }
 
@@ -241,9 +243,9 @@ TEST(KeyDecoder, ControlSequencesWithEveryFinalByte) {
   check({
       {"private and intermediate bytes", {{0, "\033[?25 ha"}}, 0, {UNKNOWN, a}},
       {"a control byte ends no sequence",
-       {{0, "\033[1\r"}},
+       {{0, "\033[1\ra"}},
        0,
-       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('1'), ENTER}},
+       {ESC, KeyPress::ofCharacter('['), KeyPress::ofCharacter('1'), ENTER, a}},
       {"DEL ends no sequence",
        {{0, "\033[\x7F"}},
        0,
@@ -267,6 +269,14 @@ TEST(KeyDecoder, UnknownSingleShiftSequences) {
        0,
        {UNKNOWN, KeyPress::ofCharacter('x'), a}},
       {"SS3 split", {{0, "\033O"}, {40, "ea"}}, 40, {UNKNOWN, a}},
+      {"SS3 5 D split after the 5",
+       {{0, "\033O5"}, {40, "D"}},
+       40,
+       {KeyPress::ofScan(scanCodes::CTRL_LEFT)}},
+      {"the console's F1 split after its second [",
+       {{0, "\033[["}, {40, "A"}},
+       40,
+       {KeyPress::ofScan(scanCodes::F1)}},
       {"SS3 alone after the delay", {{0, "\033O"}}, 100, {ESC, KeyPress::ofCharacter('O')}},
   });
 }
@@ -357,6 +367,31 @@ TEST(TerminalInput, ReadsSplitSequencesAndNoticesTheEnd) {
     EXPECT_EQ(end.cause, EndRequest::Cause::HANG_UP);
   }
   close(ends[0]);
+}
+
+// The function keys as xterm, rxvt and the Linux console send them: F1 to F10 by their scan
+// codes, F11 and F12 by theirs.
+TEST(KeyDecoder, FunctionKeys) {
+  const std::vector<std::pair<std::vector<std::string>, int>> keys = {
+      {{"\033OP", "\033[11~", "\033[[A"}, 0},
+      {{"\033OQ", "\033[12~", "\033[[B"}, 1},
+      {{"\033OR", "\033[13~", "\033[[C"}, 2},
+      {{"\033OS", "\033[14~", "\033[[D"}, 3},
+      {{"\033[15~", "\033[[E"}, 4},
+      {{"\033[17~"}, 5},
+      {{"\033[18~"}, 6},
+      {{"\033[19~"}, 7},
+      {{"\033[20~"}, 8},
+      {{"\033[21~"}, 9},
+  };
+  for (const auto& [sequences, number] : keys) {
+    for (const std::string& bytes : sequences) {
+      std::string what = "F" + std::to_string(number + 1);
+      check({{what.c_str(), {{0, bytes}}, 0, {KeyPress::ofScan(scanCodes::F1 + number)}}});
+    }
+  }
+  check({{"F11", {{0, "\033[23~"}}, 0, {KeyPress::ofScan(extraScanCodes::F11)}},
+         {"F12", {{0, "\033[24~"}}, 0, {KeyPress::ofScan(extraScanCodes::F12)}}});
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST_P(PainterOnTerminal, CasesBeyondTheTerminalTests) {
   }
 }
 
-// The request to enlarge a small terminal, then the page once the terminal is large again.
+// The request to enlarge a small terminal, then the page once the terminal is large again; and
+// lines over a painted page, after which the page is painted whole again.
 TEST_P(PainterOnTerminal, LinesOnASmallTerminalThenThePage) {
   PainterOracle oracle(GetParam().type, GetParam().utf8, GetParam().colour, 10, 40);
   oracle.write(3, 1, attributes::STATUS, "status");
@@ -143,6 +144,9 @@ TEST_P(PainterOnTerminal, LinesOnASmallTerminalThenThePage) {
   ASSERT_EQ(oracle.paintLinesAndCompare({"x"}), "") << "painted twice";
   oracle.resize(25, 80);
   EXPECT_EQ(oracle.paintAndCompare(), "") << printable(oracle.lastBytes());
+
+  ASSERT_EQ(oracle.paintLinesAndCompare({"Stopped"}), "");
+  EXPECT_EQ(oracle.paintAndCompare(), "") << "after lines, " << printable(oracle.lastBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminfoEntries, PainterOnTerminal, testing::ValuesIn(TYPES),
