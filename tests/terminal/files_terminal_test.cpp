@@ -50,6 +50,14 @@ Screen terminated(const TmuxSession& session, const fs::path& pidFile) {
   return after;
 }
 
+// From the title box to a sheet changed since start: 42 in A01.
+void changeA01To42(TmuxSession& session) {
+  enterGrid(session);
+  session.type("+42");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01= 42");
+}
+
 class FilesOnTheTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,10 +146,7 @@ TEST_F(FilesOnTheTerminal, PrintToAFile) {
 TEST_F(FilesOnTheTerminal, AKilledSessionLeavesTheSheetInRescueQx) {
   fs::path pidFile = folder_ / "pid";
   TmuxSession session(reportingExit(pidFile.string()));
-  enterGrid(session);
-  session.type("+42");
-  session.keys({"Enter"});
-  expectText(session, 1, 1, "A01= 42");
+  changeA01To42(session);
   Screen after = terminated(session, pidFile);
   EXPECT_FALSE(screenHas(after, "EXITED 0")) << after.dump();
   std::string err = contentsOf(folder_ / "err");
@@ -185,10 +190,7 @@ TEST_F(FilesOnTheTerminal, AChangedSheetThatNoFolderTakesIsReportedAsLost) {
 TEST_F(FilesOnTheTerminal, CtrlCInTheEnlargeScreenCopiesAChangedSheetAsSigintWould) {
   fs::path pidFile = folder_ / "pid";
   TmuxSession session(reportingExit(pidFile.string()));
-  enterGrid(session);
-  session.type("+42");
-  session.keys({"Enter"});
-  expectText(session, 1, 1, "A01= 42");
+  changeA01To42(session);
   session.resize(60, 20);
   expectText(session, 1, 1, "Tabulon needs a terminal of at");
   session.keys({"C-c"});

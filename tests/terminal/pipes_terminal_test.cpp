@@ -53,6 +53,17 @@ class Pipes : public ::testing::Test {
     expectText(session, 1, 1, "A01=aaaa");
   }
 
+  // Z: every column on a line (240 characters), printed to the FIFO.
+  void printToTheFifo(TmuxSession& session) {
+    session.type("/Z");
+    session.keys({"Enter", "Enter"});
+    session.type("240");
+    session.keys({"Enter"});
+    session.type("pipe.fifo");
+    session.keys({"Enter", "Enter"});
+    expectText(session, 1, 1, "A01=aaaa");
+  }
+
   // Reads the FIFO in its own thread: `pieceSize` bytes every `gap`, until `most` bytes or the
   // end of the file.
   void readPipe(std::size_t most, std::size_t pieceSize, std::chrono::milliseconds gap) {
@@ -84,6 +95,17 @@ void expectDeviceFaultAndTheSheetAsItWas(TmuxSession& session) {
   expectText(session, 1, 1, "A02=aaaa");
 }
 
+// End pressed once the command has run a while: the sheet is back well before the command could
+// have finished on its own.
+void endWhileUnderWay(TmuxSession& session, const char* command) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  session.keys({"End"});
+  bool satisfied = false;
+  Screen back = session.waitFor([](const Screen& now) { return now.text(1, 1, 8) == "A01=aaaa"; },
+                                satisfied, std::chrono::milliseconds(2000));
+  EXPECT_TRUE(satisfied) << command << " went on after End:\n" << back.dump();
+}
+
 TEST_F(Pipes, SaveToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFault) {
   TmuxSession session(program());
   startOnSheet(session);
@@ -97,13 +119,7 @@ TEST_F(Pipes, SaveToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFault
 TEST_F(Pipes, PrintToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFault) {
   TmuxSession session(program());
   startOnSheet(session);
-  session.type("/Z");
-  session.keys({"Enter", "Enter"});
-  session.type("240");
-  session.keys({"Enter"});
-  session.type("pipe.fifo");
-  session.keys({"Enter", "Enter"});
-  expectText(session, 1, 1, "A01=aaaa");
+  printToTheFifo(session);
   session.type("/P");
   session.keys({"Enter"});
   expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
@@ -114,25 +130,14 @@ TEST_F(Pipes, PrintToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFaul
 TEST_F(Pipes, EndStopsAPrintToASlowReader) {
   TmuxSession session(program());
   startOnSheet(session);
-  session.type("/Z");
-  session.keys({"Enter", "Enter"});
-  session.type("240");
-  session.keys({"Enter"});
-  session.type("pipe.fifo");
-  session.keys({"Enter", "Enter"});
-  expectText(session, 1, 1, "A01=aaaa");
+  printToTheFifo(session);
   // About 25 KiB a second: the printout of about 100 KiB would take four seconds.
   readPipe(SIZE_MAX, 512, std::chrono::milliseconds(20));
   session.type("/P");
   session.keys({"Enter"});
   expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  session.keys({"End"});
-  bool satisfied = false;
-  Screen back = session.waitFor([](const Screen& now) { return now.text(1, 1, 8) == "A01=aaaa"; },
-                                satisfied, std::chrono::milliseconds(2000));
+  endWhileUnderWay(session, "PRINT");
   draining_ = true;
-  EXPECT_TRUE(satisfied) << "PRINT went on after End:\n" << back.dump();
 }
 
 TEST_F(Pipes, LoadOfAnEndlessDeviceEndsWithFaultSixtyTwo) {
@@ -167,13 +172,8 @@ TEST_F(Pipes, EndStopsALoadFromASlowWriter) {
   session.type("/Lpipe.fifo");
   session.keys({"Enter", "Enter"});
   expectText(session, 1, 1, "Loading data from pipe.fifo");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  session.keys({"End"});
-  bool satisfied = false;
-  Screen back = session.waitFor([](const Screen& now) { return now.text(1, 1, 8) == "A01=aaaa"; },
-                                satisfied, std::chrono::milliseconds(2000));
+  endWhileUnderWay(session, "LOAD");
   stop = true;
-  EXPECT_TRUE(satisfied) << "LOAD went on after End:\n" << back.dump();
 }
 
 }  // namespace
