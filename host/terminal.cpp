@@ -52,8 +52,10 @@ void writeToTerminal(const std::string& bytes) {
     ssize_t now = ::write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
     if (now > 0) {
       written += static_cast<std::size_t>(now);
-    } else if (now == 0 || errno != EINTR) {
-      // A terminal that went away: the next key wait or poll ends the run.
+    } else if (now == 0 || errno != EINTR || terminalSignals::endSignalsHeld()) {
+      // A terminal that went away: the next key wait or poll ends the run. A write to a
+      // terminal that takes no more is given up at the first end signal, so that the
+      // emergency copy never waits for it.
       if (now < 0 && errno == EIO) terminalSignals::noteTerminalLost();
       return;
     }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/file_contents.h"
 #include "tests/terminal/tabulon_session.h"
 
 namespace tabulon::testing {
@@ -62,6 +63,25 @@ class Pipes : public ::testing::Test {
     session.type("pipe.fifo");
     session.keys({"Enter", "Enter"});
     expectText(session, 1, 1, "A01=aaaa");
+  }
+
+  // Writes blanks to the FIFO in its own thread, 1 KiB every 10 ms, until `stop` or until the
+  // reader leaves: a data file that never ends.
+  void feedPipeSlowly(std::atomic<bool>& stop) {
+    helper_ = std::thread([this, &stop] {
+      // Without a reader yet the open fails at once: tried until the program opens its end.
+      int fd = -1;
+      while (fd < 0 && !stop) {
+        fd = open((folder_ / "pipe.fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (fd >= 0) fcntl(fd, F_SETFL, 0);
+      const std::string blanks(1024, ' ');
+      while (fd >= 0 && !stop && write(fd, blanks.data(), blanks.size()) > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (fd >= 0) close(fd);
+    });
   }
 
   // Reads the FIFO in its own thread: `pieceSize` bytes every `gap`, until `most` bytes or the
@@ -153,20 +173,7 @@ TEST_F(Pipes, LoadOfAnEndlessDeviceEndsWithFaultSixtyTwo) {
 
 TEST_F(Pipes, EndStopsALoadFromASlowWriter) {
   std::atomic<bool> stop{false};
-  helper_ = std::thread([this, &stop] {
-    // Without a reader yet the open fails at once: tried until the program opens its end.
-    int fd = -1;
-    while (fd < 0 && !stop) {
-      fd = open((folder_ / "pipe.fifo").c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (fd >= 0) fcntl(fd, F_SETFL, 0);
-    const std::string blanks(1024, ' ');
-    while (fd >= 0 && !stop && write(fd, blanks.data(), blanks.size()) > 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (fd >= 0) close(fd);
-  });
+  feedPipeSlowly(stop);
   TmuxSession session(program());
   startOnSheet(session);
   session.type("/Lpipe.fifo");
@@ -174,6 +181,28 @@ TEST_F(Pipes, EndStopsALoadFromASlowWriter) {
   expectText(session, 1, 1, "Loading data from pipe.fifo");
   endWhileUnderWay(session, "LOAD");
   stop = true;
+}
+
+TEST_F(Pipes, AHangUpDuringALoadFromASlowWriterEndsTheRunWithTheCopy) {
+  std::atomic<bool> stop{false};
+  feedPipeSlowly(stop);
+  {
+    TmuxSession session(program());
+    startOnSheet(session);
+    session.type("'x");
+    session.keys({"Enter"});
+    expectText(session, 1, 1, "A01=x ");
+    session.type("/Lpipe.fifo");
+    session.keys({"Enter", "Enter"});
+    expectText(session, 1, 1, "Loading data from pipe.fifo");
+  }  // the session ends: the program's terminal hangs up
+  const std::string start = "50,26,\"2\",\" \",\"ON\"\r\n\"!\",\"x\",0\r\n";
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!fs::exists(folder_ / "RESCUE.QX") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  stop = true;
+  EXPECT_EQ(contentsOf(folder_ / "RESCUE.QX").substr(0, start.size()), start);
 }
 
 }  // namespace
