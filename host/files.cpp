@@ -149,6 +149,13 @@ namespace {
 std::unique_ptr<OutputFile> createInPlace(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "wb"));
   if (!file) raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_OPEN_WRITE);
+  // A FIFO or a device gets each write at once: with a slow reader a write waits only for room
+  // for itself, and nothing held back is left to wait for when End closes a printout.
+  struct stat kind {};
+  if (::fstat(::fileno(file.get()), &kind) == 0 &&
+      (S_ISFIFO(kind.st_mode) || S_ISCHR(kind.st_mode))) {
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  }
   return std::make_unique<HostOutputFile>(std::move(file));
 }
 }  // namespace
