@@ -1,6 +1,7 @@
 // FIFOs and devices through the real program: the command's own message while the open waits,
 // a reader that leaves in the middle of SAVE or PRINT, End during a PRINT to a slow reader and
-// during a LOAD from a slow writer, and LOAD of an endless device.
+// during a LOAD from a slow writer, LOAD of an endless device, and a hang-up or signal during a
+// LOAD that ends the run with the emergency copy.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -63,6 +64,15 @@ class Pipes : public ::testing::Test {
     session.type("pipe.fifo");
     session.keys({"Enter", "Enter"});
     expectText(session, 1, 1, "A01=aaaa");
+  }
+
+  // The emergency copy, once the program has renamed it into place; empty when none came.
+  std::string copyLeft() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(folder_ / "RESCUE.QX") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return contentsOf(folder_ / "RESCUE.QX");
   }
 
   // Writes blanks to the FIFO in its own thread, 1 KiB every 10 ms, until `stop` or until the
@@ -171,6 +181,34 @@ TEST_F(Pipes, LoadOfAnEndlessDeviceEndsWithFaultSixtyTwo) {
   expectText(session, 1, 1, "A01=aaaa");
 }
 
+TEST_F(Pipes, LoadFromAFifoShowsItsMessageWhileWaitingForAWriter) {
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("/Lpipe.fifo");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "Loading data from pipe.fifo");  // while the open waits
+  // A writer that leaves at once: an empty file, which ends too early.
+  helper_ = std::thread([this] { close(open((folder_ / "pipe.fifo").c_str(), O_WRONLY)); });
+  expectText(session, 1, 1, "ERROR  62  IN LINE NUMBER");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01=aaaa");
+}
+
+TEST_F(Pipes, ASignalWhileLoadWaitsForAWriterEndsTheRunWithTheCopy) {
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("'x");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01=x ");
+  session.type("/Lpipe.fifo");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "Loading data from pipe.fifo");
+  pid_t program = std::atoi(session.format("#{pane_pid}").c_str());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  EXPECT_NE(copyLeft().find("\"!\",\"x\",0\r\n"), std::string::npos);
+}
+
 TEST_F(Pipes, EndStopsALoadFromASlowWriter) {
   std::atomic<bool> stop{false};
   feedPipeSlowly(stop);
@@ -197,12 +235,9 @@ TEST_F(Pipes, AHangUpDuringALoadFromASlowWriterEndsTheRunWithTheCopy) {
     expectText(session, 1, 1, "Loading data from pipe.fifo");
   }  // the session ends: the program's terminal hangs up
   const std::string start = "50,26,\"2\",\" \",\"ON\"\r\n\"!\",\"x\",0\r\n";
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!fs::exists(folder_ / "RESCUE.QX") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  std::string copy = copyLeft();
   stop = true;
-  EXPECT_EQ(contentsOf(folder_ / "RESCUE.QX").substr(0, start.size()), start);
+  EXPECT_EQ(copy.substr(0, start.size()), start);
 }
 
 }  // namespace
