@@ -7,19 +7,6 @@
 
 namespace tabulon::bench {
 
-std::string wholeGridTotal() {
-  std::string text;
-  for (int row = 1; row <= GRID_ROWS; ++row) {
-    for (int column = 1; column <= GRID_COLS; ++column) {
-      text += columnLetter(column);
-      text += rowText(row);
-      text += '+';
-    }
-  }
-  text.pop_back();
-  return text;
-}
-
 std::vector<std::string_view> fillSheetWithTotals(const std::string& total) {
   std::vector<std::string_view> texts;
   for (int row = 1; row <= GRID_ROWS; ++row) {

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/average_sheet.h"
+
 namespace tabulon::bench {
 
 using Clock = std::chrono::steady_clock;
 
-// The TOTAL equation over the whole grid, as TOTAL writes it: 1,300 references, 5,199 characters.
-std::string wholeGridTotal();
 // Every cell of the 26 x 50 sheet holds `total`, with the value 0; returns the cells' texts.
 std::vector<std::string_view> fillSheetWithTotals(const std::string& total);
 

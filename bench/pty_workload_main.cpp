@@ -1,10 +1,12 @@
 // The real terminal platform and main loop over a prepared sheet, for the pseudo-terminal
 // benchmarks: "blank" starts on an empty sheet, "equations" on a full sheet of short equations
-// that each refer to the cell above. Runs until the terminal hangs up or a signal ends it.
+// that each refer to the cell above, "averages" on the sheet of the benchmarks against sc. Runs
+// until the terminal hangs up or a signal ends it.
 #include <cstdio>
 #include <cstring>
 
 #include "app/program.h"
+#include "bench/average_sheet.h"
 #include "commands/session.h"
 #include "core/display.h"
 #include "core/platform.h"
@@ -31,13 +33,14 @@ void fillWithEquations() {
 
 int main(int argc, char** argv) {
   using namespace tabulon;
-  bool equations = argc > 1 && std::strcmp(argv[1], "equations") == 0;
+  const char* sheetName = argc > 1 ? argv[1] : "blank";
   try {
     TerminalPlatform terminal;
     setPlatform(terminal);
     resetSheetState();
     applySheetSize();
-    if (equations) fillWithEquations();
+    if (std::strcmp(sheetName, "equations") == 0) fillWithEquations();
+    if (std::strcmp(sheetName, "averages") == 0) bench::fillSheetWithAverages();
     redrawScreen();
     try {
       mainLoop();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/pty_driver.h"
+#include "bench/pty_steps.h"
 
 namespace tabulon::bench {
 namespace {
@@ -49,11 +50,6 @@ std::vector<std::string> scEquationSheet() {
   }
   return {SC, path};
 }
-
-// One iteration's keys and the reaction measured. Instructions are counted for the whole run, so
-// they include any keys that put things back (the Left after a Right, the PgUp after a PgDn,
-// the "/" before COMPUTE's "C"); time and bytes are those of the measured reaction.
-using Step = std::function<Reaction(PtyProgram&, int iteration)>;
 
 void report(benchmark::State& state, std::size_t bytes, double cpuSeconds, long long instructions) {
   state.counters["cpu_us"] =
@@ -95,42 +91,6 @@ void runSteps(benchmark::State& state, const std::vector<std::string>& program, 
     instructions = total - idle.finish();
   }
   report(state, bytes, cpuSeconds, instructions);
-}
-
-// `measured`, then `back` outside the time and bytes.
-Step alternate(const std::string& measured, const std::string& back) {
-  return [measured, back](PtyProgram& running, int) {
-    Reaction reaction = running.react(measured);
-    running.react(back);
-    return reaction;
-  };
-}
-
-Step every(const std::string& keys) {
-  return [keys](PtyProgram& running, int) { return running.react(keys); };
-}
-
-// Tabulon's COMPUTE is "/" then "C"; the menu line that "/" shows is not counted.
-Step compute() {
-  return [](PtyProgram& running, int) {
-    running.react("/");
-    return running.react("C");
-  };
-}
-
-// Keys one after another, each reaction counted: an edit of A01 to alternating values, then a
-// recalculation that changes the cells depending on it.
-Step sequence(std::vector<std::vector<std::string>> steps) {
-  return [steps](PtyProgram& running, int iteration) {
-    Reaction total;
-    for (const std::string& keys : steps[iteration % steps.size()]) {
-      Reaction reaction = running.react(keys);
-      total.bytes += reaction.bytes;
-      total.seconds += reaction.seconds;
-      total.cpuSeconds += reaction.cpuSeconds;
-    }
-    return total;
-  };
 }
 
 void BM_CursorRight(benchmark::State& state) {
