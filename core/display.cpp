@@ -126,6 +126,19 @@ void drawCell(int column, int row) {
   rememberDrawn(screen, cell, column, row, screenRow, screenColumn);
 }
 
+void drawComputedCell(int column, int row) {
+  if (!isVisible(column, row)) return;
+  const bool marked = boldMode == "ON";
+  const int screenRow = cellScreenRow(row);
+  const int screenColumn = cellScreenColumn(column);
+  if (showsAlready(platform(), readCell(column, row), column, row, screenRow, screenColumn,
+                   marked ? HIGHLIGHT_WIDTH : 0, attributes::COMPUTED)) {
+    return;
+  }
+  drawCell(column, row);
+  markComputed(column, row);
+}
+
 void redrawCells() {
   if (titleMode != ' ') titlesPending = true;
   for (int row = winTop + 1; row <= winTop + visRows; ++row) {

@@ -15,6 +15,8 @@ void drawStatusLine();
 KeyPress waitKeyShowingStatus();
 void drawHeaders();
 void drawCell(int column, int row);
+// drawCell, then markComputed: what a computed cell gets.
+void drawComputedCell(int column, int row);
 void redrawCells();  // every window cell; End stops it
 void redrawScreen();
 

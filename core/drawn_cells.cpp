@@ -3,6 +3,7 @@
 // labels and blanks on other fields, so those are always drawn.
 #include "core/drawn_cells.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -19,6 +20,10 @@ struct DrawnText {
   Code globalFormat = BLANK_FORMAT;
   uint8_t length = 0;
   std::array<unsigned char, CELL_WIDTH> characters{};
+  // The cells as the last check left them, with the attributes it was asked for.
+  std::array<ScreenCell, CELL_WIDTH> checked{};
+  uint8_t checkedWidth = 0;
+  int16_t checkedAttribute = -1, checkedMarkedWidth = -1, checkedMarkedAttribute = -1;
 };
 
 std::array<std::array<DrawnText, GRID_ROWS + 1>, GRID_COLS + 1> drawnTexts;
@@ -38,21 +43,42 @@ bool sameInputs(const DrawnText& drawn, const Cell& cell) {
 }  // namespace
 
 bool showsAlready(Platform& screen, const Cell& cell, int column, int row, int screenRow,
-                  int screenColumn) {
+                  int screenColumn, int markedWidth, int markedAttribute) {
   const ScreenBuffer* page = screen.page();
-  const DrawnText& drawn = drawnTexts[static_cast<size_t>(column)][static_cast<size_t>(row)];
-  if (page == nullptr || drawn.length == 0 || !sameInputs(drawn, cell) ||
-      !textFollowsFromValue(cell)) {
-    return false;
+  DrawnText& drawn = drawnTexts[static_cast<size_t>(column)][static_cast<size_t>(row)];
+  // Equal inputs mean equal codes, so the text follows from the value now as it did when drawn.
+  if (page == nullptr || drawn.length == 0 || !sameInputs(drawn, cell)) return false;
+  const int attribute = screen.currentAttribute();
+  const ScreenCell* shown = &page->at(screenRow, screenColumn);
+  const int width =
+      std::min(std::max<int>(drawn.length, markedWidth), SCREEN_COLS + 1 - screenColumn);
+  // The usual case: the cell shows what the last check left, asked with the same attributes.
+  if (drawn.checkedAttribute == attribute && drawn.checkedMarkedWidth == markedWidth &&
+      drawn.checkedMarkedAttribute == markedAttribute && drawn.checkedWidth == width &&
+      std::equal(shown, shown + width, drawn.checked.begin())) {
+    screen.placeCursor(screenRow, screenColumn + drawn.length);
+    return true;
   }
-  const auto attribute = static_cast<unsigned char>(screen.currentAttribute());
   bool attributesRight = true;
-  for (int i = 0; i < drawn.length; ++i) {
-    const ScreenCell& shown = page->at(screenRow, screenColumn + i);
-    if (shown.character != drawn.characters[static_cast<size_t>(i)]) return false;
-    attributesRight = attributesRight && shown.attribute == attribute;
+  for (int i = 0; i < width; ++i) {
+    if (i < drawn.length && shown[i].character != drawn.characters[static_cast<size_t>(i)]) {
+      return false;
+    }
+    attributesRight =
+        attributesRight && shown[i].attribute == (i < markedWidth ? markedAttribute : attribute);
   }
-  if (!attributesRight) screen.setCellAttributes(screenRow, screenColumn, drawn.length, attribute);
+  if (!attributesRight) {
+    screen.setCellAttributes(screenRow, screenColumn, drawn.length, attribute);
+    if (markedWidth > 0) {
+      screen.setCellAttributes(screenRow, screenColumn, markedWidth, markedAttribute);
+    }
+  }
+  // What the cell shows now, for the next check with the same attributes.
+  std::copy(shown, shown + width, drawn.checked.begin());
+  drawn.checkedWidth = static_cast<uint8_t>(width);
+  drawn.checkedAttribute = static_cast<int16_t>(attribute);
+  drawn.checkedMarkedWidth = static_cast<int16_t>(markedWidth);
+  drawn.checkedMarkedAttribute = static_cast<int16_t>(markedAttribute);
   screen.placeCursor(screenRow, screenColumn + drawn.length);
   return true;
 }
@@ -72,6 +98,7 @@ void rememberDrawn(const Platform& screen, const Cell& cell, int column, int row
   drawn.format = cell.format;
   drawn.globalFormat = globalFormat;
   drawn.length = static_cast<uint8_t>(length);
+  drawn.checkedWidth = 0;
 }
 
 }  // namespace tabulon

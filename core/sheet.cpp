@@ -12,7 +12,14 @@ namespace tabulon {
 Cell& cellAt(int column, int row) {
   assert(inGrid(column, row));
   ++cellChangeCount;
+  ++sheet_storage::versions[column][row];
   return sheet_storage::cells[column][row];
+}
+
+void setComputedValue(int column, int row, float value) {
+  assert(inGrid(column, row));
+  ++cellChangeCount;
+  sheet_storage::cells[column][row].value = value;
 }
 
 const Cell& readCell(int column, int row) {
@@ -28,6 +35,9 @@ std::string rowText(int row) {
 
 void resetSheetState() {
   for (auto& column : sheet_storage::cells) column.fill(Cell{});
+  for (auto& column : sheet_storage::versions) {
+    for (uint32_t& version : column) ++version;
+  }
   ++cellChangeCount;
   maxCol = GRID_COLS;
   maxRow = GRID_ROWS;

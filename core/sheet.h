@@ -39,9 +39,12 @@ using Sheet = std::array<std::array<Cell, GRID_ROWS + 1>, GRID_COLS + 1>;
 
 namespace sheet_storage {
 inline Sheet cells;
+// Per cell, the times it was handed out for changing anything but its computed value.
+inline std::array<std::array<uint32_t, GRID_ROWS + 1>, GRID_COLS + 1> versions{};
 }  // namespace sheet_storage
 
-// The grid, read only: every change to a cell goes through cellAt, which counts it.
+// The grid, read only: every change to a cell goes through cellAt or setComputedValue, which
+// count it.
 inline const Sheet& sheet = sheet_storage::cells;
 
 // Counts the times a cell was handed out for changing; the kept sheet compares it with the count
@@ -72,8 +75,17 @@ inline int16_t printerWidth = 80;
 inline std::string printerDevice = "lpt1:";
 
 // The cell at (column, row), to be changed; both must lie within the grid, which callers
-// guarantee. Counts a change of the sheet.
+// guarantee. Counts a change of the sheet and a new version of the cell, which is how compiled
+// equations learn that a text may have changed: so a reference it returns is used at once and
+// taken again after anything that evaluates.
 Cell& cellAt(int column, int row);
+// Stores the value an evaluation gave cell (column, row): a change of the sheet, but the same
+// version of the cell.
+void setComputedValue(int column, int row, float value);
+// The version of cell (column, row), which changes whenever cellAt hands the cell out.
+inline uint32_t cellVersion(int column, int row) {
+  return sheet_storage::versions[static_cast<size_t>(column)][static_cast<size_t>(row)];
+}
 // The cell at (column, row), to be read; both must lie within the grid.
 const Cell& readCell(int column, int row);
 

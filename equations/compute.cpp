@@ -21,11 +21,9 @@ void evaluateCellAt(const Cell& cell, int column, int row) {
   // Only a value that really changes is written, so that a pass changing nothing leaves the
   // sheet unchanged since it was last kept.
   if (std::bit_cast<uint32_t>(value) != std::bit_cast<uint32_t>(cell.value)) {
-    cellAt(column, row).value = value;
+    setComputedValue(column, row, value);
   }
-  if (!isVisible(column, row)) return;  // drawing and marking change only what is on screen
-  drawCell(column, row);
-  markComputed(column, row);
+  if (isVisible(column, row)) drawComputedCell(column, row);  // most cells of a pass are not
 }
 
 }  // namespace

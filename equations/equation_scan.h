@@ -52,30 +52,35 @@ struct Levels {
   float finalResult() const { return level == 1 ? result : acc[1]; }
 };
 
-// The steps of the common path are forced inline so that the levels stay in registers; called
-// out of line they would pass them through memory at every step.
-[[gnu::always_inline]] inline void applyOperator(Levels& e, float operand) {
-  float combined = 0.0f;
+// `left` combined with `right` by `op` (not NONE), rounded to single precision. Raises fault 11
+// on a zero divisor and 6 on a result too large. Forced inline, as are the steps of the common
+// path below, so that the evaluation's state stays in registers; called out of line they would
+// pass it through memory at every step.
+[[gnu::always_inline]] inline float combined(Operator op, float left, float right) {
+  float result = 0.0f;
   // Tested in turn rather than switched on: a run of one operator, the usual case, then costs
   // one well-predicted branch.
-  if (e.op == Operator::ADD) {
-    combined = e.result + operand;
-  } else if (e.op == Operator::SUBTRACT) {
-    combined = e.result - operand;
-  } else if (e.op == Operator::MULTIPLY) {
-    combined = e.result * operand;
-  } else if (e.op == Operator::DIVIDE) {
-    if (operand == 0.0f) {
+  if (op == Operator::ADD) {
+    result = left + right;
+  } else if (op == Operator::SUBTRACT) {
+    result = left - right;
+  } else if (op == Operator::MULTIPLY) {
+    result = left * right;
+  } else {
+    if (right == 0.0f) {
       raiseArithmeticFault(faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO);
     }
-    combined = e.result / operand;
-  } else {
-    return;  // no operator yet at this level
+    result = left / right;
   }
-  if (!std::isfinite(combined)) {
+  if (!std::isfinite(result)) {
     raiseArithmeticFault(faultCodes::OVERFLOW, faultLines::EVALUATE_OVERFLOW);
   }
-  e.result = combined;
+  return result;
+}
+
+[[gnu::always_inline]] inline void applyOperator(Levels& e, float operand) {
+  if (e.op == Operator::NONE) return;  // no operator yet at this level
+  e.result = combined(e.op, e.result, operand);
 }
 
 inline bool levelIsStored(int16_t level) {

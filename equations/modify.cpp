@@ -24,8 +24,7 @@ void modifyCommand() {
       if (!cell.isNumber()) continue;  // blanks, labels and equations stay as they are
       // The cell's value is level 1's start, so the fragment continues it: *1.05, /2, +B01.
       cell.value = evaluateText(fragment, cell.value);
-      drawCell(column, row);
-      markComputed(column, row);
+      drawComputedCell(column, row);
     }
   }
 }

@@ -139,31 +139,48 @@ TEST_F(CompiledEquationTest, ReferencesReadTheValueAtTheTimeOfEvaluation) {
 }
 
 TEST_F(CompiledEquationTest, TheKeptFormOfACellFollowsEveryChangeOfItsText) {
-  // Cells below the window, so that nothing is drawn.
-  Cell& cell = cellAt(3, 30);
-  cell.format = '2';
-  cell.text = "A01+1";
+  // Cells below the window, so that nothing is drawn; every change goes through cellAt, as the
+  // commands make them.
+  const Cell& cell = readCell(3, 30);
+  cellAt(3, 30).format = '2';
+  cellAt(3, 30).text = "A01+1";
   cellAt(1, 1).value = 4.0f;
   cellAt(2, 1).value = 10.0f;
   evaluateCell(3, 30);
   EXPECT_EQ(cell.value, 5.0f);
-  cell.text[4] = '2';  // changed in place, same length and storage
+  evaluateCell(3, 30);  // the kept form again, its text unchanged
+  EXPECT_EQ(cell.value, 5.0f);
+  cellAt(3, 30).text[4] = '2';  // changed in place, same length and storage
   evaluateCell(3, 30);
   EXPECT_EQ(cell.value, 6.0f);
   shiftReferences(3, 30, 'A', 1, 1, 0);  // now B01+2
   evaluateCell(3, 30);
   EXPECT_EQ(cell.value, 12.0f);
-  // A cell that takes another cell's text, as REPLICATE and DELETE move them, evaluates it.
+  // A cell that takes another cell's text, as REPLICATE, INSERT and DELETE move them.
   cellAt(4, 40) = cell;
-  cellAt(4, 40).text = "A01*3";
   evaluateCell(4, 40);
-  EXPECT_EQ(cellAt(4, 40).value, 12.0f);
-  // Thrown away, the forms are made again from the texts with the same results.
+  EXPECT_EQ(readCell(4, 40).value, 12.0f);
+  cellAt(4, 40) = std::move(cellAt(3, 30));
+  cellAt(3, 30).text = "A01*3";
+  evaluateCell(3, 30);
+  EXPECT_EQ(cell.value, 12.0f);
+  // Values a computation stores keep the form; thrown away, the forms are made again from the
+  // texts with the same results.
+  setComputedValue(1, 1, 5.0f);
+  evaluateCell(3, 30);
+  EXPECT_EQ(cell.value, 15.0f);
   dropCompiledEquations();
   evaluateCell(3, 30);
   evaluateCell(4, 40);
-  EXPECT_EQ(cell.value, 12.0f);
-  EXPECT_EQ(cellAt(4, 40).value, 12.0f);
+  EXPECT_EQ(cell.value, 15.0f);
+  EXPECT_EQ(readCell(4, 40).value, 12.0f);
+  // A new sheet leaves no form behind: the emptied cell evaluates to 0, not 7.
+  cellAt(3, 30).text = "7";
+  evaluateCell(3, 30);
+  ASSERT_EQ(cell.value, 7.0f);
+  resetSheetState();
+  evaluateCell(3, 30);
+  EXPECT_EQ(cell.value, 0.0f);
 }
 
 }  // namespace
