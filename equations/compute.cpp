@@ -13,8 +13,9 @@ namespace tabulon {
 
 namespace {
 
-// `cell` is the cell at (column, row), found by the caller.
-void evaluateCellAt(const Cell& cell, int column, int row) {
+// `cell` is the cell at (column, row), found by the caller. Forced inline: COMPUTE runs it for
+// every equation, and the call would cost a tenth of its work.
+[[gnu::always_inline]] inline void evaluateCellAt(const Cell& cell, int column, int row) {
   // Assigned only once the whole equation is evaluated: a fault leaves the old value. The compiled
   // form gives the value evaluateText would.
   const float value = evaluateCompiled(compiledEquationOf(column, row, cell.text), 0.0f);
