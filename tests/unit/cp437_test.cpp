@@ -24,7 +24,7 @@ TEST(Cp437, GlyphsOfTheSheetScreenAndTheControlCodes) {
       {201, U'╔'}, {205, U'═'}, {187, U'╗'},      {186, U'║'}, {200, U'╚'},
       {188, U'╝'}, {219, U'█'}, {221, U'▌'},      {177, U'▒'}, {191, U'┐'},
       {130, U'é'}, {225, U'ß'}, {255, U'\u00A0'}, {0, U' '},   {1, U'☺'},
-      {3, U'♥'},   {13, U'♪'},  {27, U'←'},       {127, U'⌂'},
+      {3, U'♥'},   {13, U'♪'},  {27, U'←'},       {127, U'⌂'}, {31, U'▼'},
   };
   for (const auto& [byte, glyph] : glyphs) EXPECT_EQ(cp437ToUnicode(byte), glyph) << int(byte);
 }
@@ -37,6 +37,23 @@ TEST(Cp437, TypedCharactersWithoutACodeFindNone) {
   // Control-code glyphs and control characters are not typed text.
   EXPECT_EQ(unicodeToCp437(U'☺'), std::nullopt);
   EXPECT_EQ(unicodeToCp437(U'\r'), std::nullopt);
+}
+
+TEST(Cp437, LookAlikesFindTheByteOfTheGlyphTheyResemble) {
+  const std::pair<char32_t, char32_t> lookAlikes[] = {
+      {U'\u03B2', U'\u00DF'},  // beta: sharp s
+      {U'\u03BC', U'\u00B5'},  // mu: micro sign
+      {U'\u2126', U'\u03A9'},  // ohm sign: omega
+      {U'\u2211', U'\u03A3'},  // n-ary sum: sigma
+      {U'\u2205', U'\u03C6'},  // empty set: phi
+      {U'\u03D5', U'\u03C6'},  // phi symbol: phi
+      {U'\u2208', U'\u03B5'},  // element of: epsilon
+      {U'\u00D8', U'\u03C6'},  // O with stroke: phi
+  };
+  for (const auto& [typed, glyph] : lookAlikes) {
+    ASSERT_TRUE(unicodeToCp437(glyph).has_value()) << static_cast<uint32_t>(glyph);
+    EXPECT_EQ(unicodeToCp437(typed), unicodeToCp437(glyph)) << static_cast<uint32_t>(typed);
+  }
 }
 
 TEST(Cp437, AsciiStandInsArePrintableAndLookAlike) {

@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "core/faults.h"
 #include "host/files.h"
@@ -160,6 +162,20 @@ TEST_F(HostFiles, FaultsOfOpeningAndCreating) {
   }
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_EQ(names(), std::vector<std::string>{"sub.QX"});
+}
+
+TEST(HostFaults, EachHostErrorHasItsFaultNumber) {
+  const std::tuple<int, bool, int16_t> errors[] = {
+      {ENOENT, true, faultCodes::FILE_NOT_FOUND},  {ENOENT, false, faultCodes::PATH_NOT_FOUND},
+      {ENOTDIR, true, faultCodes::PATH_NOT_FOUND}, {ENOSPC, false, faultCodes::DISK_FULL},
+      {EROFS, false, faultCodes::WRITE_PROTECTED}, {EACCES, true, faultCodes::ACCESS_DENIED},
+      {EISDIR, false, faultCodes::ACCESS_DENIED},  {EEXIST, false, faultCodes::FILE_EXISTS},
+      {EMFILE, true, faultCodes::TOO_MANY_FILES},  {ENXIO, false, faultCodes::DISK_NOT_READY},
+      {ENODEV, true, faultCodes::DISK_NOT_READY},  {EIO, true, faultCodes::DEVICE_IO_ERROR},
+  };
+  for (const auto& [error, reading, fault] : errors) {
+    EXPECT_EQ(faultCodeForErrno(error, reading), fault) << std::strerror(error);
+  }
 }
 
 TEST_F(HostFiles, FilesThatMayNotBeReadOrWrittenAreRefused) {

@@ -30,6 +30,14 @@ TEST(PrintDevice, DeviceNamesInEitherCase) {
   for (const auto& [name, kind] : names) EXPECT_EQ(printDeviceKind(name), kind) << name;
 }
 
+int openDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
 class SystemPrinter : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,6 +117,7 @@ TEST_F(SystemPrinter, AFaultIsReportedBeforeTheSpoolerIsWaitedFor) {
   // The spooler stops reading at once but finishes only later, leaving a mark when it does.
   fs::path finished = folder_ / "finished";
   installLp("exec 0<&-; sleep 1; touch '" + finished.string() + "'; exit 1");
+  const int descriptors = openDescriptors();
   auto printer = openPrintDestination("lpt1:", 80);
   int fault = 0;
   try {
@@ -120,6 +129,7 @@ TEST_F(SystemPrinter, AFaultIsReportedBeforeTheSpoolerIsWaitedFor) {
   EXPECT_FALSE(fs::exists(finished)) << "the fault waited for the spooler";
   printer.reset();  // the close waits for it
   EXPECT_TRUE(fs::exists(finished));
+  EXPECT_EQ(openDescriptors(), descriptors) << "the pipe to the spooler stayed open";
 }
 
 TEST_F(SystemPrinter, FilesTakeLinesUnbroken) {
