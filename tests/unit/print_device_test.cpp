@@ -2,10 +2,12 @@
 // printer faults, with a stand-in `lp` first on PATH.
 #include "host/print_device.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +132,29 @@ TEST_F(SystemPrinter, AFaultIsReportedBeforeTheSpoolerIsWaitedFor) {
   printer.reset();  // the close waits for it
   EXPECT_TRUE(fs::exists(finished));
   EXPECT_EQ(openDescriptors(), descriptors) << "the pipe to the spooler stayed open";
+}
+
+TEST_F(SystemPrinter, TheSpoolersOwnOutputStaysOffTheScreen) {
+  installLp("echo 'request id is lp-1'; echo 'lp: a warning' >&2; cat > '" + capture_.string() +
+            "'");
+  // The test's own standard output and error stand for the screen.
+  const fs::path screen = folder_ / "screen";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int savedOut = dup(STDOUT_FILENO), savedError = dup(STDERR_FILENO);
+  const int sink = open(screen.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  dup2(sink, STDOUT_FILENO);
+  dup2(sink, STDERR_FILENO);
+  close(sink);
+  auto printer = openPrintDestination("lpt1:", 80);
+  printer->write("job");
+  printer->close();
+  dup2(savedOut, STDOUT_FILENO);
+  dup2(savedError, STDERR_FILENO);
+  close(savedOut);
+  close(savedError);
+  EXPECT_EQ(printed(), "job");
+  EXPECT_EQ(testing::contentsOf(screen), "");
 }
 
 TEST_F(SystemPrinter, FilesTakeLinesUnbroken) {
