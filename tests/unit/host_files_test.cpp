@@ -325,6 +325,16 @@ TEST_F(HostFiles, TheCopyTakesTheModeOfTheSheetsFile) {
   EXPECT_EQ(modeOf(folder_ / "RESCUE1.QX"), 0600u);  // never setuid
 }
 
+TEST_F(HostFiles, NewFilesFollowTheUmaskWhichStaysAsItWas) {
+  const mode_t previous = umask(022);
+  save(folder_ / "a.QX", "x", WriteMode::REPLACE_SAFELY);
+  save(folder_ / "b.QX", "x", WriteMode::REPLACE_SAFELY);
+  const mode_t during = umask(previous);
+  EXPECT_EQ(during, 022u);
+  EXPECT_EQ(modeOf(folder_ / "a.QX"), 0644u);
+  EXPECT_EQ(modeOf(folder_ / "b.QX"), 0644u);
+}
+
 TEST_F(HostFiles, TemporaryFilesOfEndedProcessesAreRemoved) {
   const std::string ended = std::to_string(endedProcess());
   const std::vector<std::string> kept = {
@@ -341,6 +351,7 @@ TEST_F(HostFiles, TemporaryFilesOfEndedProcessesAreRemoved) {
   for (WriteMode mode : {WriteMode::REPLACE_SAFELY, WriteMode::NEW_ONLY}) {
     writeFile(folder_ / (".SAVED.QX.tabulon-" + ended + "-12345"), "stale");
     writeFile(folder_ / (".RESCUE.QX.tabulon-" + ended + "-0"), "stale");
+    writeFile(folder_ / (".a.tabulon-" + ended + "-7"), "stale");  // a one-letter name
     fs::remove(folder_ / "SAVED.QX");
     save(folder_ / "SAVED.QX", "new", mode);
     std::vector<std::string> expected = kept;
