@@ -178,6 +178,16 @@ TEST(HostFaults, EachHostErrorHasItsFaultNumber) {
   }
 }
 
+TEST_F(HostFiles, TheEndOfFileMarkEndsBlockReadsAsItEndsByteReads) {
+  writeFile(folder_ / "marked.QX", std::string("ab\x1A") + "\x1B" + "cd");
+  auto file = openHostFile((folder_ / "marked.QX").string());
+  char buffer[16];
+  EXPECT_EQ(file->readBytes(buffer, sizeof buffer), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "ab");
+  EXPECT_EQ(file->readBytes(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(readAll(folder_ / "marked.QX"), "ab");
+}
+
 TEST_F(HostFiles, FilesThatMayNotBeReadOrWrittenAreRefused) {
   fs::path locked = folder_ / "locked.QX";
   writeFile(locked, "earlier");
