@@ -57,7 +57,15 @@ TEST(BlankCommand, ARefusedRangeChangesNothing) {
   s.continueWith("/Bb2{Enter}a1{Enter}{Enter}");
   EXPECT_NE(s.fake().find("Incorrect range!  Press return"), nullptr);
   s.continueWith("/Bb2{Enter}{Enter}{Enter}");  // the current cell A01 lies above and left
-  s.continueWith("/Ba1{Enter}{#191}");
+  EXPECT_EQ(cellAt(1, 1).value, 5.0f);
+  EXPECT_EQ(cellAt(2, 2).value, 6.0f);
+
+  // A range cancelled at its end cell blanks nothing, whatever an earlier range ended at.
+  s.continueWith("/Ba1{Enter}c3{Enter}");
+  putNumber(1, 1, 5.0f);
+  putNumber(2, 2, 6.0f);
+  s.continueWith("/Ba1{Enter}{#191}{Enter}");
+  EXPECT_EQ(s.contentsLine(), "A01= 5");  // the command ended
   EXPECT_EQ(cellAt(1, 1).value, 5.0f);
   EXPECT_EQ(cellAt(2, 2).value, 6.0f);
 }

@@ -152,7 +152,8 @@ TEST(InsertDelete, ACurrentCellOutsideTheSheetInUseTouchesNoCell) {
     labelColumns();
     putEquation(1, 3, "E01+F01+A02", 0.0f);
     putLabel(1, 6, "row 6");
-    curCol = 8;  // the sheet shrank under the cursor
+    putLabel(1, 8, "row 8");  // the cursor's row, outside the sheet in use
+    curCol = 8;               // the sheet shrank under the cursor
     curRow = 8;
     maxCol = 5;
     maxRow = 6;
@@ -164,6 +165,7 @@ TEST(InsertDelete, ACurrentCellOutsideTheSheetInUseTouchesNoCell) {
     }
     EXPECT_EQ(cellAt(1, 3).text, "E01+F01+A02") << command;
     EXPECT_EQ(cellAt(1, 6).text, "row 6") << command;
+    EXPECT_EQ(cellAt(1, 8).text, "row 8") << command;
   }
 }
 

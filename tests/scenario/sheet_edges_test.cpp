@@ -120,6 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeEdit{"/DC", 26, 1, 26, 50, "A01+J10+K11+Y22+Y23+Y49+Y50"},
                       EdgeEdit{"/DC", 25, 1, 26, 50, "A01+J10+K11+X22+Y23+X49+Y50"},
                       EdgeEdit{"/DC", 1, 1, 26, 50, "@01+I10+J11+X22+Y23+X49+Y50"},
+                      EdgeEdit{"/IC", 1, 1, 26, 50, "B01+K10+L11+Z22+[23+Z49+[50"},
                       // Columns K to Z lie past the sheet in use: untouched.
                       EdgeEdit{"/IC", 10, 4, 10, 10, "A01+K10+K11+Y22+Z23+Y49+Z50"},
                       EdgeEdit{"/DC", 10, 4, 10, 10, "A01+I10+K11+Y22+Z23+Y49+Z50"},
