@@ -38,6 +38,11 @@ TEST(ReplicateCommand, AsksItsQuestionsInOrderAndCopiesRelativeEquations) {
   EXPECT_EQ(cellAt(3, 2).text, "B01+C01");
   EXPECT_EQ(cellAt(3, 3).text, "B02+C02");
   EXPECT_EQ(cellAt(3, 4).text, "B03+C03");
+
+  // Row 00 is no row of the sheet: a relative copy keeps it.
+  putEquation(5, 2, "A00+A01", 1.0f);
+  s.continueWith("/Re2{Enter}nre3{Enter}e3{Enter}");
+  EXPECT_EQ(cellAt(5, 3).text, "A00+A02");
   EXPECT_EQ(cellAt(3, 2).value, 2.0f);  // each copy is evaluated as it is written
   EXPECT_EQ(cellAt(3, 3).value, 5.0f);  // B02 + C02, the latter just copied
   EXPECT_EQ(s.text(screenRowOf(3), screenColumnOf(3), 8), "    5.00");

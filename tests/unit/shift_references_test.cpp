@@ -89,6 +89,11 @@ TEST_F(ShiftReferencesTest, RowsAboveTheLastRowInUseKeepTheirRow) {
   maxRow = 20;
   applySheetSize();
   EXPECT_EQ(shifted({"A20+A21", 'A', 1, 1, 1, ""}), "B21+B21");
+  // The last row in use written with one digit at the end of the text is shifted too; only the
+  // first of the two row characters has room.
+  maxRow = 5;
+  applySheetSize();
+  EXPECT_EQ(shifted({"A02+B5", 'A', 1, 0, 1, ""}), "A03+B0");
 }
 
 TEST_F(ShiftReferencesTest, ReadsARowTheWayItsTwoCharactersBeginANumber) {
