@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     oracle.change(bytes);
     std::string difference = oracle.paintAndCompare();
     if (!difference.empty()) {
-      std::fprintf(stderr, "painter on %s %dx%d, step %d: %s\n", type, oracle.terminal().rows(),
-                   oracle.terminal().columns(), step, difference.c_str());
+      std::fprintf(stderr, "painter on %s %dx%d, step %d: %s\nbytes: %s\n", type,
+                   oracle.terminal().rows(), oracle.terminal().columns(), step, difference.c_str(),
+                   readableBytes(oracle.lastBytes()).c_str());
       std::abort();
     }
   }

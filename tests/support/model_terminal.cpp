@@ -13,23 +13,6 @@ namespace {
 
 constexpr char ESC = '\033';
 
-std::string printable(std::string_view bytes) {
-  std::string text;
-  for (unsigned char byte : bytes) {
-    if (byte == 27) {
-      text += "\\E";
-    } else if (byte < 32 || byte >= 127) {
-      static const char HEX[] = "0123456789ABCDEF";
-      text += "\\x";
-      text += HEX[byte >> 4];
-      text += HEX[byte & 15];
-    } else {
-      text += static_cast<char>(byte);
-    }
-  }
-  return text;
-}
-
 // The numbers of a parameter string "n;n;..."; empty fields are -1 (the default). False when it
 // holds anything but digits and semicolons.
 bool parametersOf(std::string_view text, std::vector<int>& numbers) {
@@ -55,6 +38,23 @@ bool parametersOf(std::string_view text, std::vector<int>& numbers) {
 
 }  // namespace
 
+std::string readableBytes(std::string_view bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) {
+    if (byte == 27) {
+      text += "\\E";
+    } else if (byte < 32 || byte >= 127) {
+      static const char HEX[] = "0123456789ABCDEF";
+      text += "\\x";
+      text += HEX[byte >> 4];
+      text += HEX[byte & 15];
+    } else {
+      text += static_cast<char>(byte);
+    }
+  }
+  return text;
+}
+
 ModelTerminal::ModelTerminal(int rows, int columns, ModelMargins margins)
     : rows_(rows),
       columns_(columns),
@@ -63,7 +63,7 @@ ModelTerminal::ModelTerminal(int rows, int columns, ModelMargins margins)
 
 void ModelTerminal::refuse(std::string_view what, std::string_view bytes) {
   if (!fault_.empty()) return;
-  fault_ = std::string(what) + " '" + printable(bytes) + "' at row " + std::to_string(row_) +
+  fault_ = std::string(what) + " '" + readableBytes(bytes) + "' at row " + std::to_string(row_) +
            " column " + std::to_string(column_) + (waiting_ ? " (waiting at the margin)" : "");
 }
 

@@ -30,6 +30,9 @@ struct ModelMargins {
   bool backgroundErase = false;
 };
 
+// Bytes as readable text: Esc as \E, other controls and bytes above 126 as \xHH.
+std::string readableBytes(std::string_view bytes);
+
 class ModelTerminal {
  public:
   ModelTerminal(int rows, int columns, ModelMargins margins);

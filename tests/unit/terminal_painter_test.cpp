@@ -27,20 +27,6 @@ const TerminalType TYPES[] = {{"tmux-256color", true},
                               {"vt100", false},
                               {"xterm-256color", true, false}};
 
-std::string printable(const std::string& bytes) {
-  std::string text;
-  for (unsigned char byte : bytes) {
-    if (byte == 27) {
-      text += "\\E";
-    } else if (byte < 32 || byte >= 127) {
-      text += "\\x" + std::to_string(byte);
-    } else {
-      text += static_cast<char>(byte);
-    }
-  }
-  return text;
-}
-
 class PainterOnTerminal : public testing::TestWithParam<TerminalType> {};
 
 TEST_P(PainterOnTerminal, RandomChangesReachTheTerminal) {
@@ -55,7 +41,7 @@ TEST_P(PainterOnTerminal, RandomChangesReachTheTerminal) {
     std::string difference = oracle.paintAndCompare();
     ASSERT_EQ(difference, "") << "step " << step << " on " << oracle.terminal().rows() << "x"
                               << oracle.terminal().columns() << ", bytes "
-                              << printable(oracle.lastBytes());
+                              << readableBytes(oracle.lastBytes());
   }
 }
 
@@ -127,7 +113,7 @@ TEST_P(PainterOnTerminal, CasesBeyondTheTerminalTests) {
       }
       oracle.page().placeCursor(fixture.cursorRow, fixture.cursorColumn);
       EXPECT_EQ(oracle.paintAndCompare(), "") << fixture.what << " on " << rows << "x" << columns
-                                              << ", bytes " << printable(oracle.lastBytes());
+                                              << ", bytes " << readableBytes(oracle.lastBytes());
       // Nothing changed: nothing to write but perhaps a move.
       oracle.painter().markAllChanged();
       EXPECT_EQ(oracle.paintAndCompare(), "") << fixture.what << ", painted again";
@@ -143,10 +129,10 @@ TEST_P(PainterOnTerminal, LinesOnASmallTerminalThenThePage) {
   ASSERT_EQ(oracle.paintLinesAndCompare({"The terminal is too small:", "make it 80 x 25."}), "");
   ASSERT_EQ(oracle.paintLinesAndCompare({"x"}), "") << "painted twice";
   oracle.resize(25, 80);
-  EXPECT_EQ(oracle.paintAndCompare(), "") << printable(oracle.lastBytes());
+  EXPECT_EQ(oracle.paintAndCompare(), "") << readableBytes(oracle.lastBytes());
 
   ASSERT_EQ(oracle.paintLinesAndCompare({"Stopped"}), "");
-  EXPECT_EQ(oracle.paintAndCompare(), "") << "after lines, " << printable(oracle.lastBytes());
+  EXPECT_EQ(oracle.paintAndCompare(), "") << "after lines, " << readableBytes(oracle.lastBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminfoEntries, PainterOnTerminal, testing::ValuesIn(TYPES),
