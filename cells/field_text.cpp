@@ -100,6 +100,62 @@ bool wholeField(float x, int positions, int decimals, char* field) {
   return true;
 }
 
+// The field of a value whose number text has no exponent, worked on that text's digits in one
+// buffer as the general path works on strings. False when the value needs the general path: a
+// magnitude shown as zero, an exponent, or a field that overflows.
+bool plainField(float x, int positions, int decimals, char* field) {
+  constexpr int MOST_DECIMALS = FIELD_WIDTH;
+  if (decimals > MOST_DECIMALS || std::fabs(static_cast<double>(x)) < SMALLEST_SHOWN) return false;
+  char text[NUMBER_TEXT_MAX];
+  const size_t length = writeNumberText(x, text);
+  const char* digits = text + 1;  // after the sign
+  const size_t count = length - 1;
+  if (std::memchr(digits, 'E', count) != nullptr) return false;
+  const auto* point = static_cast<const char*>(std::memchr(digits, '.', count));
+  size_t wholeCount = point != nullptr ? static_cast<size_t>(point - digits) : count;
+  const char* fraction = point != nullptr ? point + 1 : digits + count;
+  const size_t fractionCount = point != nullptr ? count - wholeCount - 1 : 0;
+  const auto wanted = static_cast<size_t>(decimals);
+
+  // The whole digits and the decimals kept, with room in front for a carried 1.
+  char all[1 + NUMBER_TEXT_MAX + MOST_DECIMALS];
+  char* first = all + 1;
+  std::memcpy(first, digits, wholeCount);
+  const size_t kept = std::min(fractionCount, wanted);
+  std::memcpy(first + wholeCount, fraction, kept);
+  std::memset(first + wholeCount + kept, '0', wanted - kept);
+  if (fractionCount > wanted && fraction[wanted] >= '5') {
+    size_t place = wholeCount + wanted;
+    bool carry = true;
+    while (carry && place > 0) {
+      --place;
+      carry = first[place] == '9';
+      first[place] = carry ? '0' : static_cast<char>(first[place] + 1);
+    }
+    if (carry) {
+      *--first = '1';
+      ++wholeCount;
+    }
+  }
+  if (wholeCount > static_cast<size_t>(positions)) return false;
+
+  char shown[1 + NUMBER_TEXT_MAX + MOST_DECIMALS + 2];
+  size_t size = 0;
+  if (x < 0) shown[size++] = '-';
+  if (wholeCount == 0 && positions != 0) shown[size++] = '0';
+  std::memcpy(shown + size, first, wholeCount);
+  size += wholeCount;
+  if (decimals != 0) {
+    shown[size++] = '.';
+    std::memcpy(shown + size, first + wholeCount, wanted);
+    size += wanted;
+  }
+  if (size > static_cast<size_t>(FIELD_WIDTH)) return false;
+  std::memset(field, ' ', FIELD_WIDTH - size);
+  std::memcpy(field + FIELD_WIDTH - size, shown, size);
+  return true;
+}
+
 }  // namespace
 
 std::string fieldText(float x, int positions, int decimals) {
@@ -108,6 +164,9 @@ std::string fieldText(float x, int positions, int decimals) {
   if (magnitude < WHOLE_LIMIT && std::trunc(magnitude) == magnitude) {
     char field[FIELD_WIDTH];
     if (wholeField(x, positions, decimals, field)) return std::string(field, FIELD_WIDTH);
+  }
+  if (char field[FIELD_WIDTH]; plainField(x, positions, decimals, field)) {
+    return std::string(field, FIELD_WIDTH);
   }
   std::string text = numberText(x);
   bool negative = x < 0;

@@ -124,6 +124,75 @@ TEST(NumberText, AgreesWithItsDefinitionOverSinglesOfEveryMagnitude) {
   }
 }
 
+// A fixed field by its rule: the decimal digits of the number text, written out without an
+// exponent, rounded half up to `decimals`, right-aligned in 8 characters; the overflow text
+// when the whole digits pass `positions` or the field passes 8 characters.
+std::string definedField(float x, int positions, int decimals) {
+  const std::string text = numberText(x);
+  const bool shownAsZero = std::fabs(static_cast<double>(x)) < 1e-36;
+  std::string digits = "0";
+  int pointAt = 1;  // digits before the point
+  if (!shownAsZero) {
+    const std::string body = text.substr(1);
+    const size_t exponentMark = body.find('E');
+    const std::string mantissa = body.substr(0, exponentMark);
+    const size_t point = mantissa.find('.');
+    digits =
+        mantissa.substr(0, point) + (point == std::string::npos ? "" : mantissa.substr(point + 1));
+    pointAt = static_cast<int>(point == std::string::npos ? mantissa.size() : point);
+    if (exponentMark != std::string::npos) pointAt += std::atoi(body.c_str() + exponentMark + 1);
+  }
+  if (pointAt < 0) digits.insert(0, static_cast<size_t>(-pointAt), '0'), pointAt = 0;
+  const size_t end = static_cast<size_t>(pointAt + decimals);
+  if (digits.size() < end) digits.append(end - digits.size(), '0');
+  const bool roundUp = digits.size() > end && digits[end] >= '5';
+  digits.erase(end);
+  for (size_t place = end; roundUp;) {
+    if (place == 0) {
+      digits.insert(0, "1");
+      ++pointAt;
+      break;
+    }
+    --place;
+    if (digits[place] != '9') {
+      ++digits[place];
+      break;
+    }
+    digits[place] = '0';
+  }
+  std::string whole = digits.substr(0, static_cast<size_t>(pointAt));
+  const std::string overflow = "%" + (text[0] == ' ' ? text.substr(1) : text) + " ";
+  if (static_cast<int>(whole.size()) > positions) return overflow;
+  if (whole.empty() && positions != 0) whole = "0";
+  std::string field = (x < 0 && !shownAsZero ? "-" : "") + whole +
+                      (decimals != 0 ? "." + digits.substr(static_cast<size_t>(pointAt)) : "");
+  if (field.size() > 8) return overflow;
+  return std::string(8 - field.size(), ' ') + field;
+}
+
+TEST(FixedField, AgreesWithItsRuleOverSinglesOfEveryMagnitudeAndEveryCode) {
+  std::mt19937 random(23);
+  int mismatches = 0;
+  for (int sample = 0; sample < 20000 && mismatches < 5; ++sample) {
+    uint32_t bits = static_cast<uint32_t>(random());
+    // Half the samples in the magnitudes a field shows, 2^-8 to 2^24.
+    if (sample % 2 == 0) bits = (bits & 0x807FFFFFu) | ((119u + bits % 33u) << 23);
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (!std::isfinite(x)) continue;
+    for (int decimals = 0; decimals <= 7; ++decimals) {
+      const int positions = decimals == 0 ? 7 : 7 - decimals;
+      const std::string expected = definedField(x, positions, decimals);
+      const std::string shown = fieldText(x, positions, decimals);
+      if (shown != expected) {
+        ++mismatches;
+        ADD_FAILURE() << "bits " << std::hex << bits << std::dec << " with " << decimals
+                      << " decimals: \"" << shown << "\" instead of \"" << expected << "\"";
+      }
+    }
+  }
+}
+
 struct CodeCase {
   float value;
   char code;
