@@ -141,9 +141,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       optionsEnded = true;
       continue;
     }
-    if (argument == "-h") argument = "--help";
-    if (argument == "-V") argument = "--version";
-    if (argument[1] != '-') return usageError("invalid option -- '" + argument.substr(1, 1) + "'");
+    if (argument[1] != '-') {
+      // Short options, grouped as getopt allows (-hV): the first of them decides, since each
+      // ends the reading; a letter that is no option is named.
+      const char letter = argument[1];
+      if (letter != 'h' && letter != 'V') {
+        return usageError(std::string("invalid option -- '") + letter + "'");
+      }
+      line.action = letter == 'h' ? CommandLine::Action::HELP : CommandLine::Action::VERSION;
+      return line;
+    }
     std::string value;
     bool hasValue = false;
     if (size_t equals = argument.find('='); equals != std::string::npos) {
