@@ -57,14 +57,14 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Tabulon authors <authors@tabulon.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+# CONCAT joins the lines as they are; a list would turn the semicolon of the text into a separator.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Tabulon holds one worksheet of 26 columns by 50 rows on an 80 by 25 terminal.\n"
     "A cell holds a label, a number or an equation; equations are evaluated\n"
     "strictly from left to right in single precision. Numbers are shown with\n"
     "fixed decimals, as fractions, as time and date stamps or as bars. Sheets\n"
     "are kept in small comma-separated data files, and can be printed through\n"
     "lp or exported as CSV.")
-string(REPLACE ";" "" CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tabulon_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
