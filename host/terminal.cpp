@@ -177,8 +177,18 @@ void TerminalPlatform::suspend() {
 }
 
 bool TerminalPlatform::suspendWhenAsked() {
-  if (!suspendKey_ || !input_.take(*suspendKey_)) return false;
+  if (terminalSignals::takeContinue()) {
+    // Continued after a stop the program did not make itself (kill -STOP): whoever had the
+    // terminal meanwhile left it in their modes.
+    setUpTerminal();
+    painter_.forget();
+    flush();
+  }
+  bool asked = terminalSignals::takeStopRequest();
+  if (suspendKey_ && input_.take(*suspendKey_)) asked = true;
+  if (!asked) return false;
   suspend();
+  terminalSignals::takeContinue();  // the continue that ended this stop
   return true;
 }
 

@@ -71,7 +71,8 @@ class TerminalPlatform : public HostServices {
   void followTerminalSize();
   void followResize();
   std::optional<KeyPress> nextKeyForSheet();
-  // Takes a suspend key out of the keys typed and stops for the shell; true when one was there.
+  // Stops for the shell when a suspend key was typed (it is taken out of the keys) or a stop
+  // signal came; true then. Sets the terminal up again after a continue from another stop.
   bool suspendWhenAsked();
   void suspend();
   void ringBell();

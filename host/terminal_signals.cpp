@@ -24,6 +24,8 @@ volatile std::sig_atomic_t endSignalled = 0;
 volatile std::sig_atomic_t held = 0;
 volatile std::sig_atomic_t lost = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t continued = 0;
 int wakeUpPipe[2] = {-1, -1};
 
 // What a crash handler writes; filled before the handlers are installed.
@@ -36,6 +38,9 @@ struct sigaction previousEnd[END_SIGNALS.size()];
 bool endHandled[END_SIGNALS.size()] = {};
 struct sigaction previousResize {};
 struct sigaction previousPipe {};
+struct sigaction previousStop {};
+struct sigaction previousContinue {};
+bool stopHandled = false;
 struct sigaction previousCrash[CRASH_SIGNALS.size()];
 bool endInstalled = false;
 bool crashInstalled = false;
@@ -58,6 +63,16 @@ void onEndSignal(int signal) {
 
 void onResize(int) {
   resized = 1;
+  wakeUp();
+}
+
+void onStopRequest(int) {
+  stopRequested = 1;
+  wakeUp();
+}
+
+void onContinue(int) {
+  continued = 1;
   wakeUp();
 }
 
@@ -124,6 +139,13 @@ void watchForEndRequests() {
   action.sa_handler = onResize;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, &previousResize);
+  // A stop signal that a shell without job control ignores stays ignored.
+  action.sa_handler = onContinue;
+  sigaction(SIGCONT, &action, &previousContinue);
+  sigaction(SIGTSTP, nullptr, &previousStop);
+  stopHandled = previousStop.sa_handler != SIG_IGN;
+  action.sa_handler = onStopRequest;
+  if (stopHandled) sigaction(SIGTSTP, &action, nullptr);
   endInstalled = true;
 }
 
@@ -156,6 +178,18 @@ bool terminalLost() {
 bool takeResize() {
   if (resized == 0) return false;
   resized = 0;
+  return true;
+}
+
+bool takeStopRequest() {
+  if (stopRequested == 0) return false;
+  stopRequested = 0;
+  return true;
+}
+
+bool takeContinue() {
+  if (continued == 0) return false;
+  continued = 0;
   return true;
 }
 
@@ -201,6 +235,8 @@ void stopWatching() {
       sigaction(SIGPIPE, &previousPipe, nullptr);
     }
     sigaction(SIGWINCH, &previousResize, nullptr);
+    sigaction(SIGCONT, &previousContinue, nullptr);
+    if (stopHandled) sigaction(SIGTSTP, &previousStop, nullptr);
     endInstalled = false;
   }
 }

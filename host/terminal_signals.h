@@ -28,6 +28,10 @@ void noteTerminalLost();
 bool terminalLost();
 // True once after each resize.
 bool takeResize();
+// True once after a stop signal sent to the program (kill -TSTP), which it answers as the suspend
+// key, and after each continue (SIGCONT), after which the terminal is set up again.
+bool takeStopRequest();
+bool takeContinue();
 // Readable whenever a watched signal arrived since the last drainWakeUps: for poll().
 int wakeUpDescriptor();
 void drainWakeUps();

@@ -246,9 +246,24 @@ std::string cellsOf(const Screen& screen) {
   return cells;
 }
 
+// The first child of a process, 0 when it has none.
+pid_t childOf(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                         "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+// How the job is stopped: the suspend key, or a signal from elsewhere.
+enum class StopBy { SUSPEND_KEY, TSTP_SIGNAL, STOP_SIGNAL };
+
+class TerminalSuspend : public ::testing::TestWithParam<StopBy> {};
+
 // Ctrl+Z in an interactive shell: the terminal goes back to the shell in its own modes, the job
-// stops, and fg brings the program back in raw mode with the screen exactly as it was.
-TEST(TerminalSuspend, CtrlZStopsTheJobAndFgBringsTheScreenBack) {
+// stops, and fg brings the program back in raw mode with the screen exactly as it was. A stop
+// signal from elsewhere ends the same way.
+TEST_P(TerminalSuspend, TheJobStopsAndFgBringsTheScreenBack) {
   TmuxSession session(
       "exec env -u LC_ALL LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' "
       "bash --norc --noprofile -i");
@@ -264,14 +279,20 @@ TEST(TerminalSuspend, CtrlZStopsTheJobAndFgBringsTheScreenBack) {
   const std::string tty = session.format("#{pane_tty}");
   ASSERT_TRUE(hasMode(terminalModes(tty), "-icanon")) << terminalModes(tty);
 
-  session.keys({"C-z"});
+  const pid_t program = childOf(std::atoi(session.format("#{pane_pid}").c_str()));
+  ASSERT_GT(program, 0);
+  if (GetParam() == StopBy::SUSPEND_KEY) session.keys({"C-z"});
+  if (GetParam() == StopBy::TSTP_SIGNAL) ASSERT_EQ(kill(program, SIGTSTP), 0);
+  if (GetParam() == StopBy::STOP_SIGNAL) ASSERT_EQ(kill(program, SIGSTOP), 0);
   bool satisfied = false;
   Screen stopped = session.waitFor(
       [](const Screen& now) { return now.dump().find("Stopped") != std::string::npos; }, satisfied);
   ASSERT_TRUE(satisfied) << stopped.dump();
-  EXPECT_EQ(stopped.row(25).rfind("$", 0), 0u) << "the shell goes on below the sheet\n"
-                                               << stopped.dump();
-  EXPECT_EQ(session.format("#{keypad_cursor_flag}"), "0") << "the keypad is back in its mode";
+  if (GetParam() != StopBy::STOP_SIGNAL) {  // a stop that cannot be caught hands nothing back
+    EXPECT_EQ(stopped.row(25).rfind("$", 0), 0u) << "the shell goes on below the sheet\n"
+                                                 << stopped.dump();
+    EXPECT_EQ(session.format("#{keypad_cursor_flag}"), "0") << "the keypad is back in its mode";
+  }
 
   session.type("fg");
   session.keys({"Enter"});
@@ -292,6 +313,15 @@ TEST(TerminalSuspend, CtrlZStopsTheJobAndFgBringsTheScreenBack) {
   session.keys({"Enter"});
   expectText(session, 23, 1, "MODES-RESTORED");
 }
+
+INSTANTIATE_TEST_SUITE_P(Stops, TerminalSuspend,
+                         ::testing::Values(StopBy::SUSPEND_KEY, StopBy::TSTP_SIGNAL,
+                                           StopBy::STOP_SIGNAL),
+                         [](const auto& info) {
+                           return info.param == StopBy::SUSPEND_KEY   ? "SuspendKey"
+                                  : info.param == StopBy::TSTP_SIGNAL ? "TstpSignal"
+                                                                      : "StopSignal";
+                         });
 
 }  // namespace
 }  // namespace tabulon::testing
