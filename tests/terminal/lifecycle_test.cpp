@@ -281,9 +281,11 @@ TEST_P(TerminalSuspend, TheJobStopsAndFgBringsTheScreenBack) {
 
   const pid_t program = childOf(std::atoi(session.format("#{pane_pid}").c_str()));
   ASSERT_GT(program, 0);
-  if (GetParam() == StopBy::SUSPEND_KEY) session.keys({"C-z"});
-  if (GetParam() == StopBy::TSTP_SIGNAL) ASSERT_EQ(kill(program, SIGTSTP), 0);
-  if (GetParam() == StopBy::STOP_SIGNAL) ASSERT_EQ(kill(program, SIGSTOP), 0);
+  if (GetParam() == StopBy::SUSPEND_KEY) {
+    session.keys({"C-z"});
+  } else {
+    ASSERT_EQ(kill(program, GetParam() == StopBy::TSTP_SIGNAL ? SIGTSTP : SIGSTOP), 0);
+  }
   bool satisfied = false;
   Screen stopped = session.waitFor(
       [](const Screen& now) { return now.dump().find("Stopped") != std::string::npos; }, satisfied);
