@@ -287,8 +287,16 @@ TEST_P(TerminalSuspend, TheJobStopsAndFgBringsTheScreenBack) {
     ASSERT_EQ(kill(program, GetParam() == StopBy::TSTP_SIGNAL ? SIGTSTP : SIGSTOP), 0);
   }
   bool satisfied = false;
-  Screen stopped = session.waitFor(
-      [](const Screen& now) { return now.dump().find("Stopped") != std::string::npos; }, satisfied);
+  // Stopped once the shell has reported the job and prompts again.
+  auto promptAfterReport = [](const Screen& now) {
+    for (int row = 1; row < 25; ++row) {
+      if (now.row(row).find("Stopped") != std::string::npos) {
+        return now.row(row + 1).rfind("$", 0) == 0;
+      }
+    }
+    return false;
+  };
+  Screen stopped = session.waitFor(promptAfterReport, satisfied);
   ASSERT_TRUE(satisfied) << stopped.dump();
   if (GetParam() != StopBy::STOP_SIGNAL) {  // a stop that cannot be caught hands nothing back
     EXPECT_EQ(stopped.row(25).rfind("$", 0), 0u) << "the shell goes on below the sheet\n"
