@@ -101,7 +101,10 @@ class KeysPlatform : public FakePlatform {
   // overflow text shorter than the field (a number with more integer digits than the format
   // has), which leaves the rest of the field as it was.
   void writeText(std::string_view cp437) override {
-    if (cp437.substr(0, 6) == "ERROR ") partlyDrawn_ = true;
+    if (cp437.substr(0, 6) == "ERROR ") {
+      partlyDrawn_ = true;
+      faultAfterHome_ = beforeHome_.has_value();
+    }
     const int row = screen().cursorRow();
     const bool inWindow = row >= 3 && row <= 24;
     const bool shortOverflow = !cp437.empty() && cp437[0] == '%' && cp437.size() < 8;
@@ -123,8 +126,9 @@ class KeysPlatform : public FakePlatform {
     if (titleMode == 'R' || titleMode == 'C') partlyDrawn_ = true;
     if (steps_.empty()) {
       if (!waiting) return std::nullopt;
-      // One wait that times out, so that the status line is drawn; then Home, and one more wait
-      // that times out; the next one ends the run.
+      // One wait that times out, so that the status line is drawn; then Home, Enter if a value
+      // the redraw met could not be shown (the fault waits for a key), and one more wait that
+      // times out; the next one ends the run.
       if (!idledAtEnd_) {
         idledAtEnd_ = true;
         return std::nullopt;
@@ -133,6 +137,10 @@ class KeysPlatform : public FakePlatform {
         beforeHome_ = screen();
         unevenTextBeforeHome_ = unevenText_;
         return KeyPress::ofScan(scanCodes::HOME);
+      }
+      if (faultAfterHome_) {
+        faultAfterHome_ = false;
+        return KeyPress::ofCharacter(keyCodes::ENTER);
       }
       if (!idledAfterHome_) {
         idledAfterHome_ = true;
@@ -168,6 +176,7 @@ class KeysPlatform : public FakePlatform {
   bool settling_ = false;
   bool idledAtEnd_ = false;
   bool idledAfterHome_ = false;
+  bool faultAfterHome_ = false;
   bool partlyDrawn_ = false;
   bool unevenText_ = false;
   bool unevenTextBeforeHome_ = false;
