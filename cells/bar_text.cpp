@@ -36,9 +36,12 @@ std::string barText(int column, int row) {
   for (int next = column + 1; bar.size() - start >= 10; ++next) {
     start += LABEL_PIECE;
     if (next > lastColumn || !inGrid(next, row)) break;
+    // Written only when it differs, so that drawing the bar again changes nothing.
+    std::string text = piece(bar, start);
+    if (const Cell& shown = readCell(next, row); shown.isLabel() && shown.text == text) continue;
     Cell& continuation = cellAt(next, row);
     continuation.format = LABEL_FORMAT;
-    continuation.text = piece(bar, start);
+    continuation.text = std::move(text);
   }
   return piece(bar, 0);
 }

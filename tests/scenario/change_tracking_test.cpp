@@ -60,6 +60,18 @@ TEST(ChangeTracking, CommandsThatChangeCellsOrStoredSettingsMarkTheSheet) {
   }
 }
 
+TEST(ChangeTracking, DrawingABarAgainLeavesItsContinuationCellsUnchanged) {
+  Scenario s;
+  s.runOnSheet("");
+  putNumber(1, 1, 2.0f);
+  putNumber(2, 1, 30.0f, 'B');  // 60 units: the bar goes on into C01 to D01
+  s.continueWith("{Home}");
+  ASSERT_TRUE(readCell(3, 1).isLabel());
+  keepSheetAsIs();
+  s.continueWith("{Home}");
+  EXPECT_FALSE(sheetChangedSinceKept());
+}
+
 TEST(ChangeTracking, SaveLoadAndNewClearTheMark) {
   Scenario s;
   arrangeKeptSheet(s);
