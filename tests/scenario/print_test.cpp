@@ -129,6 +129,16 @@ TEST(Print, PlacesOfCellsAndOverflowingTexts) {
   EXPECT_EQ(lines[1], "%123456792 ");
   EXPECT_EQ(lines[2], std::string(9, ' ') + "       5");
   EXPECT_EQ(lines[3], "       1" + std::string(10, ' ') + "       2");
+
+  // A text of exactly ten characters also takes the next cell's place: a new line.
+  Scenario exact;
+  exact.runOnSheet("");
+  put(1, 1, Cell{0.0f, "tencharsXY", LABEL_FORMAT});
+  put(2, 1, Cell{0.0f, "next", LABEL_FORMAT});
+  exact.continueWith("/PA");
+  lines = linesOf(exact.fake().printed());
+  EXPECT_EQ(lines[1], "tencharsXY");
+  EXPECT_EQ(lines[2], std::string(9, ' ') + "next");
 }
 
 TEST(Print, AFullLineOnTheFirstPortIsFollowedByAnEmptyLine) {

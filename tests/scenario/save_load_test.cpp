@@ -287,6 +287,25 @@ TEST_F(EmergencyCopy, AFolderHoldingTheNameIsPassedOver) {
   EXPECT_TRUE(fs::is_regular_file(s.fake().folder() / "RESCUE1.QX"));
 }
 
+TEST_F(EmergencyCopy, AfterRescue999TheCurrentFolderTakesNoMoreCopies) {
+  Scenario s;
+  s.runOnSheet("+1{Enter}");
+  for (int number = 0; number <= 999; ++number) {
+    const std::string name = number == 0 ? "RESCUE.QX" : "RESCUE" + std::to_string(number) + ".QX";
+    std::ofstream(s.fake().folder() / name) << "taken";
+  }
+  EXPECT_EQ(writeEmergencyCopy(), (home_ / "RESCUE.QX").string());
+  EXPECT_FALSE(fs::exists(s.fake().folder() / "RESCUE1000.QX"));
+}
+
+TEST_F(EmergencyCopy, NeitherFolderWithoutAHome) {
+  Scenario s;
+  s.runOnSheet("+1{Enter}");
+  unsetenv("HOME");
+  s.fake().failNextFileOperation(faultCodes::ACCESS_DENIED);
+  EXPECT_EQ(writeEmergencyCopy(), std::nullopt);
+}
+
 TEST_F(EmergencyCopy, NothingIsWrittenBeforeTheFirstSheetIsShown) {
   Scenario s;
   s.run("");  // still at the title box
