@@ -442,6 +442,11 @@ TEST(ModifyCommand, ARefusedRangeChangesNothing) {
   s.continueWith("/M*2{Enter}a1{Enter}{#191}{Enter}");
   EXPECT_EQ(cellAt(1, 1).value, 3.0f);
   EXPECT_EQ(s.beeps(), 0);
+  // Whatever range came before: a cancel at the end cell modifies nothing.
+  s.continueWith("/M*2{Enter}a1{Enter}a1{Enter}");
+  EXPECT_EQ(cellAt(1, 1).value, 6.0f);
+  s.continueWith("/M*2{Enter}a1{Enter}{#191}{Enter}");
+  EXPECT_EQ(cellAt(1, 1).value, 6.0f);
 }
 
 TEST(ModifyCommand, CellsOffTheWindowAreNeitherDrawnNorMarked) {
