@@ -38,7 +38,8 @@ std::string rescueSheet() {
            "folder or in $HOME\n";
   }
   std::error_code ignored;
-  std::string shown = std::filesystem::absolute(*copy, ignored).string();
+  // The copy's name is CP437, as the sheet's names are; the message is in the locale's text.
+  std::string shown = std::filesystem::absolute(tabulon::cp437ToLocale(*copy), ignored).string();
   return "tabulon: the sheet had unsaved changes; a copy is in " + shown + "\n";
 }
 

@@ -163,6 +163,9 @@ class Platform {
   virtual std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) = 0;
   virtual std::unique_ptr<InputFile> openFile(const std::string& name) = 0;
   virtual std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) = 0;
+  // The user's home folder as a CP437 name, as every name above is; nullopt where there is none
+  // or where its name has no CP437 form.
+  virtual std::optional<std::string> homeFolder() { return std::nullopt; }
 };
 
 // Thrown out of a key wait or poll when the run has to end now: an end signal (INT, TERM, HUP,

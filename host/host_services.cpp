@@ -2,6 +2,7 @@
 // names become the locale's here, before the system sees them.
 #include "host/host_services.h"
 
+#include <cstdlib>
 #include <ctime>
 
 #include "host/files.h"
@@ -28,6 +29,12 @@ std::unique_ptr<InputFile> HostServices::openFile(const std::string& name) {
 
 std::unique_ptr<OutputFile> HostServices::openPrinter(const std::string& device, int lineWidth) {
   return openPrintDestination(cp437ToLocale(device), lineWidth);
+}
+
+std::optional<std::string> HostServices::homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::nullopt;
+  return localeToCp437(home);
 }
 
 }  // namespace tabulon

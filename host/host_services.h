@@ -12,6 +12,8 @@ class HostServices : public Platform {
   std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) override;
   std::unique_ptr<InputFile> openFile(const std::string& name) override;
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
+  // $HOME, which is in the locale's encoding, converted to CP437.
+  std::optional<std::string> homeFolder() override;
 };
 
 }  // namespace tabulon

@@ -2,7 +2,6 @@
 // data file holds, and the emergency copy.
 #include "io/kept_sheet.h"
 
-#include <cstdlib>
 #include <vector>
 
 #include "core/faults.h"
@@ -75,9 +74,7 @@ std::optional<std::string> writeEmergencyCopy() {
   if (!sheetChangedSinceKept()) return std::nullopt;
   std::string bytes = dataFileBytes();
   std::vector<std::string> folders = {""};
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    folders.emplace_back(home);
-  }
+  if (auto home = platform().homeFolder()) folders.push_back(*home);
   for (const std::string& folder : folders) {
     if (auto name = writeInto(folder, bytes)) return name;
   }

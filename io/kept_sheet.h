@@ -17,8 +17,8 @@ bool sheetChangedSinceKept();
 
 // When the sheet holds changes since it was kept, writes it as a data file to RESCUE.QX in the
 // current folder, or RESCUE1.QX, RESCUE2.QX, ... when that name is taken, never replacing a file;
-// in $HOME when the current folder takes no file. Returns the name written, or nullopt when
-// nothing needed writing or nothing could be written.
+// in the home folder when the current folder takes no file. Returns the name written (CP437, as
+// the platform's names are), or nullopt when nothing needed writing or nothing could be written.
 std::optional<std::string> writeEmergencyCopy();
 
 }  // namespace tabulon

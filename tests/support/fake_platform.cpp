@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 
@@ -240,6 +241,12 @@ std::unique_ptr<OutputFile> FakePlatform::openPrinter(const std::string& device,
     return createHostFile(pathFor(device).string(), WriteMode::IN_PLACE);
   }
   return breakLinesAt(deviceLineWidth(kind, lineWidth), std::make_unique<CapturedPrint>(printed_));
+}
+
+std::optional<std::string> FakePlatform::homeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return std::nullopt;
+  return std::string(home);
 }
 
 }  // namespace tabulon

@@ -75,6 +75,8 @@ class FakePlatform : public Platform {
   std::unique_ptr<OutputFile> createFile(const std::string& name, WriteMode mode) override;
   std::unique_ptr<InputFile> openFile(const std::string& name) override;
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
+  // $HOME as it is: the fake's names reach the system unconverted.
+  std::optional<std::string> homeFolder() override;
 
  private:
   std::optional<KeyPress> nextKey(bool waiting);

@@ -187,6 +187,25 @@ TEST_F(FilesOnTheTerminal, AChangedSheetThatNoFolderTakesIsReportedAsLost) {
   EXPECT_NE(contentsOf(folder_ / "err").find("no copy could be written"), std::string::npos);
 }
 
+// $HOME is in the locale's UTF-8: the copy is made there under that name, and reported so.
+TEST_F(FilesOnTheTerminal, ACopyGoesToAHomeNamedWithAnAccentWhenTheFolderTakesNoFile) {
+  fs::path pidFile = folder_ / "pid";
+  fs::path work = folder_ / "work";
+  fs::path home = folder_ / "caf\xC3\xA9";
+  fs::create_directory(work);
+  fs::create_directory(home);
+  TmuxSession session(reportingExit(pidFile.string(), work, "HOME=" + home.string()));
+  enterGrid(session);
+  fs::remove(work);  // the current folder is gone: no file can be made in it
+  session.type("+42");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A01= 42");
+  terminated(session, pidFile);
+  EXPECT_NE(contentsOf(home / "RESCUE.QX").find("\"G\",\"\",42\r\n"), std::string::npos);
+  std::string err = contentsOf(folder_ / "err");
+  EXPECT_NE(err.find("a copy is in " + (home / "RESCUE.QX").string()), std::string::npos) << err;
+}
+
 TEST_F(FilesOnTheTerminal, CtrlCInTheEnlargeScreenCopiesAChangedSheetAsSigintWould) {
   fs::path pidFile = folder_ / "pid";
   TmuxSession session(reportingExit(pidFile.string()));
