@@ -104,6 +104,9 @@ class OutputFile {
   virtual ~OutputFile() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void close() = 0;  // flushes; further writes are not allowed
+  // End was typed while a write waited for a slow reader: the rest of the text was dropped, and
+  // what is written from now on is dropped too.
+  virtual bool stoppedByEnd() const { return false; }
 };
 
 // A sequential file open for reading. Faults are raised as RunFault.
@@ -115,6 +118,8 @@ class InputFile {
   // Up to `size` next bytes into `buffer`, fewer only at the end of the file (the byte 26 ends
   // it here too). The plain form reads byte by byte.
   virtual size_t readBytes(char* buffer, size_t size);
+  // End was typed while a read waited for a slow writer: the file read as ended there.
+  virtual bool stoppedByEnd() const { return false; }
 };
 
 class Platform {

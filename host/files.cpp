@@ -1,8 +1,12 @@
 // Host files for the data file and printing to a file; errors become fault numbers.
 #include "host/files.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +14,7 @@
 
 #include "core/faults.h"
 #include "host/safe_file.h"
+#include "host/terminal_input.h"
 
 namespace tabulon {
 
@@ -40,6 +45,18 @@ int16_t faultCodeForErrno(int error, bool reading) {
     default:
       return faultCodes::DEVICE_IO_ERROR;
   }
+}
+
+namespace {
+// The longest a wait for a descriptor goes without a look at the end signals.
+constexpr int WAIT_BOUND_MS = 50;
+}  // namespace
+
+Readiness waitOnDescriptorAlone(int descriptor, short events) {
+  pollfd watched{descriptor, events, 0};
+  int ready = ::poll(&watched, 1, WAIT_BOUND_MS);
+  checkEndSignal();
+  return ready > 0 ? Readiness::READY : Readiness::NOT_YET;
 }
 
 namespace {
@@ -115,6 +132,127 @@ class HostInputFile : public InputFile {
   bool ended_ = false;
 };
 
+// A FIFO or a device written without blocking: each write goes out at once, and a write that
+// finds no room waits through the ReadyWait, which End can stop.
+class DescriptorOutputFile : public OutputFile {
+ public:
+  DescriptorOutputFile(int descriptor, const ReadyWait& wait)
+      : descriptor_(descriptor), wait_(wait) {}
+  // A file whose open End stopped: it writes nothing.
+  explicit DescriptorOutputFile(const ReadyWait& wait) : wait_(wait), stopped_(true) {}
+  ~DescriptorOutputFile() override {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  DescriptorOutputFile(const DescriptorOutputFile&) = delete;
+  DescriptorOutputFile& operator=(const DescriptorOutputFile&) = delete;
+
+  void write(std::string_view bytes) override {
+    while (!bytes.empty() && !stopped_ && descriptor_ >= 0) {
+      ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        stopped_ = waitForRoom() == Readiness::STOP;
+      } else if (written < 0 && errno != EINTR) {
+        raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_WRITE);
+      }
+    }
+  }
+  void close() override {
+    if (descriptor_ < 0) return;
+    int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0 && errno != EINTR) {
+      raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_CLOSE);
+    }
+  }
+  bool stoppedByEnd() const override { return stopped_; }
+
+ private:
+  Readiness waitForRoom() {
+    Readiness readiness;
+    do {
+      readiness = wait_(descriptor_, POLLOUT);
+    } while (readiness == Readiness::NOT_YET);
+    return readiness;
+  }
+
+  int descriptor_ = -1;
+  ReadyWait wait_;
+  bool stopped_ = false;
+};
+
+// A FIFO or a device read without blocking: a read that finds no bytes waits through the
+// ReadyWait, which End can stop.
+class DescriptorInputFile : public InputFile {
+ public:
+  DescriptorInputFile(int descriptor, bool fifo, const ReadyWait& wait)
+      : descriptor_(descriptor), wait_(wait), awaitingWriter_(fifo) {}
+  ~DescriptorInputFile() override { ::close(descriptor_); }
+  DescriptorInputFile(const DescriptorInputFile&) = delete;
+  DescriptorInputFile& operator=(const DescriptorInputFile&) = delete;
+
+  std::optional<unsigned char> readByte() override {
+    if (next_ == filled_ && !refill()) return std::nullopt;
+    return static_cast<unsigned char>(buffer_[next_++]);
+  }
+  size_t readBytes(char* buffer, size_t size) override {
+    size_t count = 0;
+    while (count < size && (next_ < filled_ || refill())) {
+      size_t piece = std::min(size - count, filled_ - next_);
+      std::memcpy(buffer + count, buffer_ + next_, piece);
+      next_ += piece;
+      count += piece;
+    }
+    return count;
+  }
+  bool stoppedByEnd() const override { return stopped_; }
+
+ private:
+  // Reads the next bytes into the buffer; false at the end of the file (or where End stopped it).
+  bool refill() {
+    next_ = filled_ = 0;
+    // Until a writer has come, a FIFO read finds the end of the file: the writer is waited for.
+    while (!ended_ && awaitingWriter_) {
+      Readiness readiness = wait_(descriptor_, POLLIN);
+      awaitingWriter_ = readiness == Readiness::NOT_YET;
+      if (readiness == Readiness::STOP) stop();
+    }
+    while (!ended_) {
+      ssize_t got = ::read(descriptor_, buffer_, sizeof buffer_);
+      if (got > 0) {
+        filled_ = static_cast<size_t>(got);
+        if (const void* mark = std::memchr(buffer_, 26, filled_)) {
+          filled_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_);
+          ended_ = true;
+        }
+        return filled_ > 0;
+      }
+      if (got == 0) {
+        ended_ = true;
+      } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        if (wait_(descriptor_, POLLIN) == Readiness::STOP) stop();
+      } else if (errno != EINTR) {
+        raiseFault(faultCodeForErrno(errno, true), faultLines::FILE_READ);
+      }
+    }
+    return false;
+  }
+  void stop() {
+    stopped_ = true;
+    ended_ = true;
+  }
+
+  int descriptor_;
+  ReadyWait wait_;
+  bool awaitingWriter_;
+  bool ended_ = false;
+  bool stopped_ = false;
+  char buffer_[4096];
+  size_t next_ = 0;
+  size_t filled_ = 0;
+};
+
 class LineBreakingFile : public OutputFile {
  public:
   LineBreakingFile(int width, std::unique_ptr<OutputFile> target)
@@ -136,6 +274,7 @@ class LineBreakingFile : public OutputFile {
     target_->write(out);
   }
   void close() override { target_->close(); }
+  bool stoppedByEnd() const override { return target_->stoppedByEnd(); }
 
  private:
   int width_;
@@ -146,35 +285,62 @@ class LineBreakingFile : public OutputFile {
 }  // namespace
 
 namespace {
-std::unique_ptr<OutputFile> createInPlace(const std::string& path) {
-  FileHandle file(std::fopen(path.c_str(), "wb"));
-  if (!file) raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_OPEN_WRITE);
-  // A FIFO or a device gets each write at once: with a slow reader a write waits only for room
-  // for itself, and nothing held back is left to wait for when End closes a printout.
+
+bool isFifo(const std::string& path) {
   struct stat kind {};
-  if (::fstat(::fileno(file.get()), &kind) == 0 &&
-      (S_ISFIFO(kind.st_mode) || S_ISCHR(kind.st_mode))) {
-    std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  return ::stat(path.c_str(), &kind) == 0 && S_ISFIFO(kind.st_mode);
+}
+
+// Regular files are read and written through stdio, blocking: they never wait for long.
+void makeBlocking(int descriptor) {
+  int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+std::unique_ptr<OutputFile> createInPlace(const std::string& path, const ReadyWait& wait) {
+  // Opened without blocking, a FIFO with no reader yet refuses the open: tried again after each
+  // wait until a reader comes or End is typed.
+  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
+  int descriptor = ::open(path.c_str(), flags, 0666);
+  while (descriptor < 0 && errno == ENXIO && isFifo(path)) {
+    if (wait(-1, 0) == Readiness::STOP) return std::make_unique<DescriptorOutputFile>(wait);
+    descriptor = ::open(path.c_str(), flags, 0666);
+  }
+  if (descriptor < 0) raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_OPEN_WRITE);
+  struct stat kind {};
+  if (::fstat(descriptor, &kind) == 0 && !S_ISREG(kind.st_mode)) {
+    return std::make_unique<DescriptorOutputFile>(descriptor, wait);
+  }
+  makeBlocking(descriptor);
+  FileHandle file(::fdopen(descriptor, "wb"));
+  if (!file) {
+    int error = errno;
+    ::close(descriptor);
+    raiseFault(faultCodeForErrno(error, false), faultLines::FILE_OPEN_WRITE);
   }
   return std::make_unique<HostOutputFile>(std::move(file));
 }
+
 }  // namespace
 
-std::unique_ptr<OutputFile> createHostFile(const std::string& path, WriteMode mode) {
+std::unique_ptr<OutputFile> createHostFile(const std::string& path, WriteMode mode,
+                                           const ReadyWait& wait) {
+  auto inPlace = [&wait](const std::string& name) { return createInPlace(name, wait); };
   switch (mode) {
     case WriteMode::REPLACE_SAFELY:
-      return createFileSafely(path, true, createInPlace);
+      return createFileSafely(path, true, inPlace);
     case WriteMode::NEW_ONLY:
-      return createFileSafely(path, false, createInPlace);
+      return createFileSafely(path, false, inPlace);
     case WriteMode::IN_PLACE:
       break;
   }
-  return createInPlace(path);
+  return createInPlace(path, wait);
 }
 
-std::unique_ptr<InputFile> openHostFile(const std::string& path) {
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
+std::unique_ptr<InputFile> openHostFile(const std::string& path, const ReadyWait& wait) {
+  // Without blocking, a FIFO opens at once; its writer is waited for by the first read.
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
     int error = errno;
     if (error == ENOENT) {
       std::error_code ignored;
@@ -185,15 +351,28 @@ std::unique_ptr<InputFile> openHostFile(const std::string& path) {
     }
     raiseFault(faultCodeForErrno(error, true), faultLines::FILE_OPEN_READ);
   }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    int error = errno;
+    ::close(descriptor);
+    raiseFault(faultCodeForErrno(error, true), faultLines::FILE_OPEN_READ);
+  }
   // A folder opens like a file here but can never be read as one.
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
+  if (S_ISDIR(status.st_mode)) {
+    ::close(descriptor);
     raiseFault(faultCodes::ACCESS_DENIED, faultLines::FILE_OPEN_READ);
   }
+  if (!S_ISREG(status.st_mode)) {
+    return std::make_unique<DescriptorInputFile>(descriptor, S_ISFIFO(status.st_mode), wait);
+  }
   // The emergency copy of a sheet read from a file is as private as the file.
-  struct stat status {};
-  if (::fstat(::fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode)) {
-    noteSheetFileMode(status.st_mode);
+  noteSheetFileMode(status.st_mode);
+  makeBlocking(descriptor);
+  FileHandle file(::fdopen(descriptor, "rb"));
+  if (!file) {
+    int error = errno;
+    ::close(descriptor);
+    raiseFault(faultCodeForErrno(error, true), faultLines::FILE_OPEN_READ);
   }
   return std::make_unique<HostInputFile>(std::move(file));
 }

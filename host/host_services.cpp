@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "host/files.h"
 #include "host/locale_text.h"
 #include "host/print_device.h"
 
@@ -19,16 +18,26 @@ ClockReading HostServices::clock() {
           local.tm_mon + 1, local.tm_mday, local.tm_year + 1900};
 }
 
+Readiness HostServices::waitForDescriptor(int descriptor, short events, bool) {
+  return waitOnDescriptorAlone(descriptor, events);
+}
+
+ReadyWait HostServices::waitWhere(bool endStops) {
+  return [this, endStops](int descriptor, short events) {
+    return waitForDescriptor(descriptor, events, endStops);
+  };
+}
+
 std::unique_ptr<OutputFile> HostServices::createFile(const std::string& name, WriteMode mode) {
-  return createHostFile(cp437ToLocale(name), mode);
+  return createHostFile(cp437ToLocale(name), mode, waitWhere(false));
 }
 
 std::unique_ptr<InputFile> HostServices::openFile(const std::string& name) {
-  return openHostFile(cp437ToLocale(name));
+  return openHostFile(cp437ToLocale(name), waitWhere(true));
 }
 
 std::unique_ptr<OutputFile> HostServices::openPrinter(const std::string& device, int lineWidth) {
-  return openPrintDestination(cp437ToLocale(device), lineWidth);
+  return openPrintDestination(cp437ToLocale(device), lineWidth, waitWhere(true));
 }
 
 std::optional<std::string> HostServices::homeFolder() {

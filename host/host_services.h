@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/platform.h"
+#include "host/files.h"
 
 namespace tabulon {
 
@@ -14,6 +15,15 @@ class HostServices : public Platform {
   std::unique_ptr<OutputFile> openPrinter(const std::string& device, int lineWidth) override;
   // $HOME, which is in the locale's encoding, converted to CP437.
   std::optional<std::string> homeFolder() override;
+
+ protected:
+  // Waits for a FIFO's or a device's descriptor as ReadyWait describes; STOP only when
+  // `endStops` (PRINT and LOAD stop for End, SAVE does not). Here without the keyboard; the
+  // terminal adds its keys.
+  virtual Readiness waitForDescriptor(int descriptor, short events, bool endStops);
+
+ private:
+  ReadyWait waitWhere(bool endStops);
 };
 
 }  // namespace tabulon

@@ -170,9 +170,10 @@ int deviceLineWidth(PrintDeviceKind kind, int lineWidth) {
   return 0;
 }
 
-std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth) {
+std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth,
+                                                 const ReadyWait& wait) {
   PrintDeviceKind kind = printDeviceKind(name);
-  if (kind == PrintDeviceKind::FILE) return createHostFile(name, WriteMode::IN_PLACE);
+  if (kind == PrintDeviceKind::FILE) return createHostFile(name, WriteMode::IN_PLACE, wait);
   return breakLinesAt(deviceLineWidth(kind, lineWidth), openSystemPrinter());
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/platform.h"
+#include "host/files.h"
 
 namespace tabulon {
 
@@ -30,6 +31,8 @@ std::unique_ptr<OutputFile> openSystemPrinter();
 int deviceLineWidth(PrintDeviceKind kind, int lineWidth);
 
 // The destination for a name, with the line breaking its kind has.
-std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth);
+// A file destination waits for a slow reader through `wait`.
+std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth,
+                                                 const ReadyWait& wait = waitOnDescriptorAlone);
 
 }  // namespace tabulon

@@ -393,7 +393,7 @@ void noteSheetFileMode(mode_t mode) {
 
 std::unique_ptr<OutputFile> createFileSafely(
     const std::string& path, bool mayReplace,
-    std::unique_ptr<OutputFile> (*inPlace)(const std::string& path)) {
+    const std::function<std::unique_ptr<OutputFile>(const std::string& path)>& inPlace) {
   // A link keeps pointing at the file: the file it names is the one replaced. The copy, which
   // never replaces, takes a link as a name that is taken.
   std::string target = path;

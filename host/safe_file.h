@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,7 @@ namespace tabulon {
 // Temporary files that an ended process left in the folder are removed first.
 std::unique_ptr<OutputFile> createFileSafely(
     const std::string& path, bool mayReplace,
-    std::unique_ptr<OutputFile> (*inPlace)(const std::string& path));
+    const std::function<std::unique_ptr<OutputFile>(const std::string& path)>& inPlace);
 
 // The permission bits of the data file the sheet came from (read or saved), which the emergency
 // copy takes; the setuid, setgid and sticky bits are never passed on.

@@ -33,6 +33,9 @@ constexpr auto END_POLL_INTERVAL = std::chrono::milliseconds(1);
 constexpr auto CLOCK_READ_AIM = std::chrono::microseconds(250);
 // Where the lock states can be read, a waiting program looks at them this often.
 constexpr auto LOCK_CHECK_INTERVAL = std::chrono::milliseconds(250);
+// The longest a wait for a FIFO or a device goes without a look at End; the keys and the end
+// signals wake it at once.
+constexpr auto DESCRIPTOR_WAIT_BOUND = std::chrono::milliseconds(50);
 // The sheet needs 80 columns and 24 rows; the 25th holds the status line.
 constexpr int LEAST_ROWS = SCREEN_ROWS - 1;
 constexpr const char* TOO_SMALL_MESSAGE =
@@ -362,15 +365,28 @@ std::optional<KeyPress> TerminalPlatform::lookAtKeyboardNowAndThen() {
   std::optional<KeyPress> key;
   if (open_ && now - lastEndPoll_ >= END_POLL_INTERVAL) {
     lastEndPoll_ = now;
-    if (input_.readWaiting() == TerminalInput::Wake::RESIZE) followResize();
-    while (suspendWhenAsked()) {
-    }
-    if (tooSmall_ && input_.take(QUIT_KEY)) quitKeyPressed();
+    answerKeysDuringWork(input_.readWaiting());
     // Only End is taken here; every other key stays queued for the next wait.
     if (input_.take(END_KEY)) key = END_KEY;
   }
   flushNowAndThen(now);
   return key;
+}
+
+void TerminalPlatform::answerKeysDuringWork(TerminalInput::Wake wake) {
+  if (wake == TerminalInput::Wake::RESIZE) followResize();
+  while (suspendWhenAsked()) {
+  }
+  if (tooSmall_ && input_.take(QUIT_KEY)) quitKeyPressed();
+}
+
+Readiness TerminalPlatform::waitForDescriptor(int descriptor, short events, bool endStops) {
+  if (!open_) return HostServices::waitForDescriptor(descriptor, events, endStops);
+  flushNowAndThen(std::chrono::steady_clock::now());
+  bool ready = false;
+  answerKeysDuringWork(input_.waitBeside(descriptor, events, DESCRIPTOR_WAIT_BOUND, &ready));
+  if (endStops && input_.take(END_KEY)) return Readiness::STOP;
+  return ready ? Readiness::READY : Readiness::NOT_YET;
 }
 
 }  // namespace tabulon

@@ -58,12 +58,20 @@ class TerminalPlatform : public HostServices {
   LockStates lockStates() override;
   // The clock, files and the print device are the host's (HostServices).
 
+ protected:
+  // Watches the keyboard beside the descriptor: keys typed stay queued, but for End when
+  // `endStops`.
+  Readiness waitForDescriptor(int descriptor, short events, bool endStops) override;
+
  private:
   void flush();
   void flushNowAndThen(std::chrono::steady_clock::time_point now);
   // The part of a poll that reads the clock, kept out of line so that the calls that skip it
   // cost only a few instructions.
   [[gnu::noinline]] std::optional<KeyPress> lookAtKeyboardNowAndThen();
+  // After keys were read during work: a resize followed, the suspend key and the quit key of a
+  // terminal too small answered.
+  void answerKeysDuringWork(TerminalInput::Wake wake);
   void setUpTerminal();
   // Normal modes and the cursor below the sheet, or where the program had it.
   void handBack(bool belowSheet);

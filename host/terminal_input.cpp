@@ -34,13 +34,19 @@ void checkEndSignal() {
 
 TerminalInput::TerminalInput(int descriptor) : descriptor_(descriptor) {}
 
-TerminalInput::Wake TerminalInput::wait(std::optional<std::chrono::milliseconds> limit) {
+TerminalInput::Wake TerminalInput::waitBeside(int other, short events,
+                                              std::optional<std::chrono::milliseconds> limit,
+                                              bool* otherReady) {
   checkEndSignal();
-  pollfd watched[2] = {{descriptor_, POLLIN, 0}, {terminalSignals::wakeUpDescriptor(), POLLIN, 0}};
+  // A descriptor of -1 is passed over by poll.
+  pollfd watched[3] = {{descriptor_, POLLIN, 0},
+                       {other, events, 0},
+                       {terminalSignals::wakeUpDescriptor(), POLLIN, 0}};
   int timeout = limit ? static_cast<int>(limit->count()) : -1;
-  int ready = poll(watched, watched[1].fd >= 0 ? 2 : 1, timeout);
+  int ready = poll(watched, 3, timeout);
   if (ready < 0 && errno != EINTR && errno != EAGAIN) hungUp();
-  if (ready > 0 && watched[1].revents != 0) terminalSignals::drainWakeUps();
+  if (ready > 0 && watched[2].revents != 0) terminalSignals::drainWakeUps();
+  if (otherReady != nullptr) *otherReady = ready > 0 && watched[1].revents != 0;
   checkEndSignal();
   Wake wake = Wake::TIME_OUT;
   if (ready > 0 && watched[0].revents != 0) {

@@ -25,7 +25,11 @@ class TerminalInput {
   // Blocks until bytes, a resize or a watched signal arrive, or until `limit` has passed (no
   // limit when nothing is given), then reads and decodes what there is. An end signal or a
   // terminal that went away raises EndRequest.
-  Wake wait(std::optional<std::chrono::milliseconds> limit);
+  Wake wait(std::optional<std::chrono::milliseconds> limit) { return waitBeside(-1, 0, limit); }
+  // The same, watching `other` for `events` too (ignored when -1); `otherReady` tells whether it
+  // became ready. Nothing is read from `other`.
+  Wake waitBeside(int other, short events, std::optional<std::chrono::milliseconds> limit,
+                  bool* otherReady = nullptr);
   // The same without blocking.
   Wake readWaiting() { return wait(std::chrono::milliseconds(0)); }
 

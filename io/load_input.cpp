@@ -23,10 +23,20 @@ void LoadInput::mayRead() {
   }
 }
 
+void LoadInput::stopWhenEndStoppedTheFile() {
+  if (!file_->stoppedByEnd()) return;
+  stopped_ = true;
+  raiseFault(faultCodes::INPUT_PAST_END, faultLines::FILE_READ);
+}
+
 std::optional<unsigned char> LoadInput::readByte() {
   mayRead();
   auto byte = file_->readByte();
-  if (byte) ++read_;
+  if (byte) {
+    ++read_;
+  } else {
+    stopWhenEndStoppedTheFile();
+  }
   return byte;
 }
 
@@ -40,7 +50,10 @@ size_t LoadInput::readBytes(char* buffer, size_t size) {
     size_t got = file_->readBytes(buffer + count, piece);
     read_ += got;
     count += got;
-    if (got < piece) break;  // the end of the file
+    if (got < piece) {
+      stopWhenEndStoppedTheFile();
+      break;  // the end of the file
+    }
   }
   return count;
 }

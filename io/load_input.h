@@ -31,6 +31,8 @@ class LoadInput : public InputFile {
  private:
   // Raises the fault that stops the reading before the next block, when there is one.
   void mayRead();
+  // The same when End stopped a read that waited for a slow writer.
+  void stopWhenEndStoppedTheFile();
 
   std::unique_ptr<InputFile> file_;
   std::size_t read_ = 0;

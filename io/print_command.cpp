@@ -88,7 +88,8 @@ bool writePrintout(OutputFile& out, int startColumn, int width, std::string_view
   for (int row = 1; row <= maxRow && row <= GRID_ROWS; ++row) {
     for (int column = startColumn; column <= lastColumn; ++column) {
       printout.printCell(column, row);
-      if (stopOnEnd && endPressed()) return false;
+      // End may also have stopped a write that waited for a slow reader.
+      if (stopOnEnd && (out.stoppedByEnd() || endPressed())) return false;
     }
     printout.endLine();
   }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "tests/support/file_contents.h"
@@ -111,6 +112,16 @@ class Pipes : public ::testing::Test {
     });
   }
 
+  // Opens the FIFO's other end in its own thread (O_RDONLY or O_WRONLY) and neither reads nor
+  // writes until `stop`: a reader that stopped reading, or a writer that says nothing.
+  void holdOtherEndIdle(int direction, std::atomic<bool>& stop) {
+    helper_ = std::thread([this, direction, &stop] {
+      int fd = open((folder_ / "pipe.fifo").c_str(), direction);
+      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (fd >= 0) close(fd);
+    });
+  }
+
   fs::path folder_;
   std::thread helper_;
   std::atomic<bool> draining_{false};  // the reader takes the rest at once
@@ -126,14 +137,19 @@ void expectDeviceFaultAndTheSheetAsItWas(TmuxSession& session) {
 }
 
 // End pressed once the command has run a while: the sheet is back well before the command could
-// have finished on its own.
-void endWhileUnderWay(TmuxSession& session, const char* command) {
+// have finished on its own. The time from the key to the sheet seen (through tmux, polled every
+// 15 ms) is printed.
+void endWhileUnderWay(TmuxSession& session, const char* command, const char* back = "A01=aaaa") {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto pressed = std::chrono::steady_clock::now();
   session.keys({"End"});
   bool satisfied = false;
-  Screen back = session.waitFor([](const Screen& now) { return now.text(1, 1, 8) == "A01=aaaa"; },
+  Screen seen = session.waitFor([back](const Screen& now) { return now.text(1, 1, 8) == back; },
                                 satisfied, std::chrono::milliseconds(2000));
-  EXPECT_TRUE(satisfied) << command << " went on after End:\n" << back.dump();
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - pressed);
+  EXPECT_TRUE(satisfied) << command << " went on after End:\n" << seen.dump();
+  std::cout << command << ": the sheet back " << took.count() << " ms after End\n";
 }
 
 TEST_F(Pipes, SaveToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFault) {
@@ -168,6 +184,68 @@ TEST_F(Pipes, EndStopsAPrintToASlowReader) {
   expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
   endWhileUnderWay(session, "PRINT");
   draining_ = true;
+}
+
+// The printout (about 100 KiB) overfills the pipe of a reader that reads nothing: the write
+// waits for room for ever, but End still stops it, and a key typed before End is kept.
+TEST_F(Pipes, EndStopsAPrintToAReaderThatReadsNothingAndKeysTypedAheadAreKept) {
+  std::atomic<bool> stop{false};
+  TmuxSession session(program());
+  startOnSheet(session);
+  printToTheFifo(session);
+  holdOtherEndIdle(O_RDONLY, stop);
+  session.type("/P");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  session.keys({"Down"});
+  endWhileUnderWay(session, "PRINT to a reader that reads nothing", "A02=aaaa");
+  stop = true;
+}
+
+TEST_F(Pipes, EndStopsAPrintWhoseOpenWaitsForAReader) {
+  TmuxSession session(program());
+  startOnSheet(session);
+  printToTheFifo(session);
+  session.type("/P");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  endWhileUnderWay(session, "PRINT waiting for a reader");
+  session.keys({"Down"});
+  expectText(session, 1, 1, "A02=aaaa");
+}
+
+TEST_F(Pipes, EndStopsALoadFromAWriterThatWritesNothing) {
+  std::atomic<bool> stop{false};
+  holdOtherEndIdle(O_WRONLY, stop);
+  TmuxSession session(program());
+  startOnSheet(session);
+  session.type("/Lpipe.fifo");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "Loading data from pipe.fifo");
+  endWhileUnderWay(session, "LOAD from a writer that writes nothing");
+  stop = true;
+}
+
+TEST_F(Pipes, ASignalDuringAPrintToAReaderThatReadsNothingEndsTheRunWithTheCopy) {
+  std::atomic<bool> stop{false};
+  TmuxSession session(program());
+  startOnSheet(session);
+  printToTheFifo(session);
+  session.keys({"Down"});
+  session.type("'x");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "A02=x ");
+  holdOtherEndIdle(O_RDONLY, stop);
+  session.type("/P");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pid_t program = std::atoi(session.format("#{pane_pid}").c_str());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  EXPECT_NE(copyLeft().find("\"!\",\"x\",0\r\n"), std::string::npos);
+  stop = true;
 }
 
 TEST_F(Pipes, LoadOfAnEndlessDeviceEndsWithFaultSixtyTwo) {

@@ -2,6 +2,7 @@
 // replacement that never destroys the file it replaces.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include "core/faults.h"
 #include "host/files.h"
@@ -468,6 +470,108 @@ TEST_F(HostFiles, AFullDiskInPlacePutsTheOldBytesBack) {
   });
   if (status == 254) GTEST_SKIP() << "no private mount on this machine";
   EXPECT_EQ(status, 0) << "1: no fault 61, 2: old bytes lost, 4: link split, 8: files left";
+}
+
+// A FIFO never blocks the program: each wait for its other end goes through the ReadyWait, which
+// can stop the work.
+class FifoFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tabulon-fifo-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    fifo_ = (folder_ / "pipe.fifo").string();
+    ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
+  }
+  void TearDown() override {
+    for (int fd : otherEnds_) close(fd);
+    fs::remove_all(folder_);
+  }
+  int openOtherEnd(int direction) {
+    int fd = open(fifo_.c_str(), direction | O_NONBLOCK);
+    if (fd >= 0) otherEnds_.push_back(fd);
+    return fd;
+  }
+
+  fs::path folder_;
+  std::string fifo_;
+  std::vector<int> otherEnds_;
+  std::vector<std::pair<int, short>> waits_;  // the descriptor and events of each wait
+};
+
+TEST_F(FifoFiles, AWriteWithNoRoomWaitsForItAndEndDropsTheRest) {
+  int reader = openOtherEnd(O_RDONLY);
+  ASSERT_GE(reader, 0);
+  auto file = createHostFile(fifo_, WriteMode::IN_PLACE, [this](int fd, short events) {
+    waits_.emplace_back(fd, events);
+    return waits_.size() < 3 ? Readiness::NOT_YET : Readiness::STOP;
+  });
+  const std::string more(1 << 20, 'x');  // more than a pipe holds
+  file->write(more);
+  EXPECT_TRUE(file->stoppedByEnd());
+  ASSERT_EQ(waits_.size(), 3u);
+  EXPECT_GE(waits_[0].first, 0);
+  EXPECT_EQ(waits_[0].second, POLLOUT);
+  file->write("later");  // dropped without a wait
+  EXPECT_EQ(waits_.size(), 3u);
+  file->close();
+  std::string got(more.size(), '\0');
+  ssize_t length = read(reader, got.data(), got.size());
+  EXPECT_GT(length, 0);
+  EXPECT_LT(length, static_cast<ssize_t>(more.size()));
+}
+
+TEST_F(FifoFiles, AnOpenForWritingWaitsForAReaderOrForEnd) {
+  auto stopped = createHostFile(fifo_, WriteMode::REPLACE_SAFELY, [this](int fd, short events) {
+    waits_.emplace_back(fd, events);
+    return Readiness::STOP;
+  });
+  EXPECT_EQ(waits_, (std::vector<std::pair<int, short>>{{-1, 0}}));
+  EXPECT_TRUE(stopped->stoppedByEnd());
+  stopped->write("nothing");
+  stopped->close();
+
+  int reader = -1;
+  auto file = createHostFile(fifo_, WriteMode::IN_PLACE, [&](int, short) {
+    reader = openOtherEnd(O_RDONLY);  // a reader comes during the wait
+    return Readiness::NOT_YET;
+  });
+  file->write("42\r\n");
+  EXPECT_FALSE(file->stoppedByEnd());
+  file->close();
+  char got[8] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 4);
+  EXPECT_EQ(std::string(got), "42\r\n");
+}
+
+TEST_F(FifoFiles, AReadWaitsForAWriterAndForBytesOrForEnd) {
+  auto file = openHostFile(fifo_, [this](int fd, short events) {
+    waits_.emplace_back(fd, events);
+    if (waits_.size() == 1) {
+      int writer = openOtherEnd(O_WRONLY);  // a writer comes, and leaves after two bytes
+      EXPECT_EQ(write(writer, "ab", 2), 2);
+      close(writer);
+      otherEnds_.pop_back();
+    }
+    return Readiness::READY;
+  });
+  char buffer[16];
+  EXPECT_EQ(file->readBytes(buffer, sizeof buffer), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "ab");
+  EXPECT_FALSE(file->stoppedByEnd());
+  ASSERT_EQ(waits_.size(), 1u);
+  EXPECT_EQ(waits_[0].second, POLLIN);
+
+  // A writer that says nothing: the read waits until End.
+  waits_.clear();
+  auto silent = openHostFile(fifo_, [this](int fd, short events) {
+    waits_.emplace_back(fd, events);
+    if (waits_.size() == 1) openOtherEnd(O_WRONLY);
+    return waits_.size() < 4 ? Readiness::READY : Readiness::STOP;
+  });
+  EXPECT_EQ(silent->readByte(), std::nullopt);
+  EXPECT_TRUE(silent->stoppedByEnd());
+  EXPECT_EQ(waits_.size(), 4u);
 }
 
 }  // namespace
