@@ -291,10 +291,19 @@ bool isFifo(const std::string& path) {
   return ::stat(path.c_str(), &kind) == 0 && S_ISFIFO(kind.st_mode);
 }
 
-// Regular files are read and written through stdio, blocking: they never wait for long.
-void makeBlocking(int descriptor) {
+// A regular file is read and written through stdio, blocking: it never waits for long. The
+// descriptor is closed when no stream can take it.
+FileHandle blockingStream(int descriptor, bool reading) {
   int flags = ::fcntl(descriptor, F_GETFL);
   if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  FileHandle file(::fdopen(descriptor, reading ? "rb" : "wb"));
+  if (!file) {
+    int error = errno;
+    ::close(descriptor);
+    raiseFault(faultCodeForErrno(error, reading),
+               reading ? faultLines::FILE_OPEN_READ : faultLines::FILE_OPEN_WRITE);
+  }
+  return file;
 }
 
 std::unique_ptr<OutputFile> createInPlace(const std::string& path, const ReadyWait& wait) {
@@ -311,14 +320,7 @@ std::unique_ptr<OutputFile> createInPlace(const std::string& path, const ReadyWa
   if (::fstat(descriptor, &kind) == 0 && !S_ISREG(kind.st_mode)) {
     return std::make_unique<DescriptorOutputFile>(descriptor, wait);
   }
-  makeBlocking(descriptor);
-  FileHandle file(::fdopen(descriptor, "wb"));
-  if (!file) {
-    int error = errno;
-    ::close(descriptor);
-    raiseFault(faultCodeForErrno(error, false), faultLines::FILE_OPEN_WRITE);
-  }
-  return std::make_unique<HostOutputFile>(std::move(file));
+  return std::make_unique<HostOutputFile>(blockingStream(descriptor, false));
 }
 
 }  // namespace
@@ -367,14 +369,7 @@ std::unique_ptr<InputFile> openHostFile(const std::string& path, const ReadyWait
   }
   // The emergency copy of a sheet read from a file is as private as the file.
   noteSheetFileMode(status.st_mode);
-  makeBlocking(descriptor);
-  FileHandle file(::fdopen(descriptor, "rb"));
-  if (!file) {
-    int error = errno;
-    ::close(descriptor);
-    raiseFault(faultCodeForErrno(error, true), faultLines::FILE_OPEN_READ);
-  }
-  return std::make_unique<HostInputFile>(std::move(file));
+  return std::make_unique<HostInputFile>(blockingStream(descriptor, true));
 }
 
 std::unique_ptr<OutputFile> breakLinesAt(int lineWidth, std::unique_ptr<OutputFile> target) {

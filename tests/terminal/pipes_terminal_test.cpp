@@ -67,6 +67,27 @@ class Pipes : public ::testing::Test {
     expectText(session, 1, 1, "A01=aaaa");
   }
 
+  // PRINT to the FIFO started: its message shows, while the open waits for a reader.
+  void startPrint(TmuxSession& session) {
+    session.type("/P");
+    session.keys({"Enter"});
+    expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  }
+
+  // LOAD from the FIFO started: its message shows, while the open waits for a writer.
+  void startLoad(TmuxSession& session) {
+    session.type("/Lpipe.fifo");
+    session.keys({"Enter", "Enter"});
+    expectText(session, 1, 1, "Loading data from pipe.fifo");
+  }
+
+  // SIGTERM to the program.
+  void terminate(TmuxSession& session) {
+    pid_t program = std::atoi(session.format("#{pane_pid}").c_str());
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+  }
+
   // The emergency copy, once the program has renamed it into place; empty when none came.
   std::string copyLeft() const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -166,9 +187,7 @@ TEST_F(Pipes, PrintToAFifoShowsItsMessageWhileWaitingAndAReaderThatLeavesIsAFaul
   TmuxSession session(program());
   startOnSheet(session);
   printToTheFifo(session);
-  session.type("/P");
-  session.keys({"Enter"});
-  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  startPrint(session);
   readPipe(100, 100, std::chrono::milliseconds(0));
   expectDeviceFaultAndTheSheetAsItWas(session);
 }
@@ -179,9 +198,7 @@ TEST_F(Pipes, EndStopsAPrintToASlowReader) {
   printToTheFifo(session);
   // About 25 KiB a second: the printout of about 100 KiB would take four seconds.
   readPipe(SIZE_MAX, 512, std::chrono::milliseconds(20));
-  session.type("/P");
-  session.keys({"Enter"});
-  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  startPrint(session);
   endWhileUnderWay(session, "PRINT");
   draining_ = true;
 }
@@ -194,9 +211,7 @@ TEST_F(Pipes, EndStopsAPrintToAReaderThatReadsNothingAndKeysTypedAheadAreKept) {
   startOnSheet(session);
   printToTheFifo(session);
   holdOtherEndIdle(O_RDONLY, stop);
-  session.type("/P");
-  session.keys({"Enter"});
-  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  startPrint(session);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   session.keys({"Down"});
   endWhileUnderWay(session, "PRINT to a reader that reads nothing", "A02=aaaa");
@@ -207,9 +222,7 @@ TEST_F(Pipes, EndStopsAPrintWhoseOpenWaitsForAReader) {
   TmuxSession session(program());
   startOnSheet(session);
   printToTheFifo(session);
-  session.type("/P");
-  session.keys({"Enter"});
-  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  startPrint(session);
   endWhileUnderWay(session, "PRINT waiting for a reader");
   session.keys({"Down"});
   expectText(session, 1, 1, "A02=aaaa");
@@ -220,9 +233,7 @@ TEST_F(Pipes, EndStopsALoadFromAWriterThatWritesNothing) {
   holdOtherEndIdle(O_WRONLY, stop);
   TmuxSession session(program());
   startOnSheet(session);
-  session.type("/Lpipe.fifo");
-  session.keys({"Enter", "Enter"});
-  expectText(session, 1, 1, "Loading data from pipe.fifo");
+  startLoad(session);
   endWhileUnderWay(session, "LOAD from a writer that writes nothing");
   stop = true;
 }
@@ -237,13 +248,9 @@ TEST_F(Pipes, ASignalDuringAPrintToAReaderThatReadsNothingEndsTheRunWithTheCopy)
   session.keys({"Enter"});
   expectText(session, 1, 1, "A02=x ");
   holdOtherEndIdle(O_RDONLY, stop);
-  session.type("/P");
-  session.keys({"Enter"});
-  expectText(session, 1, 1, "Printing 240  columns to pipe.fifo...");
+  startPrint(session);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  pid_t program = std::atoi(session.format("#{pane_pid}").c_str());
-  ASSERT_GT(program, 0);
-  ASSERT_EQ(kill(program, SIGTERM), 0);
+  terminate(session);
   EXPECT_NE(copyLeft().find("\"!\",\"x\",0\r\n"), std::string::npos);
   stop = true;
 }
@@ -262,9 +269,7 @@ TEST_F(Pipes, LoadOfAnEndlessDeviceEndsWithFaultSixtyTwo) {
 TEST_F(Pipes, LoadFromAFifoShowsItsMessageWhileWaitingForAWriter) {
   TmuxSession session(program());
   startOnSheet(session);
-  session.type("/Lpipe.fifo");
-  session.keys({"Enter", "Enter"});
-  expectText(session, 1, 1, "Loading data from pipe.fifo");  // while the open waits
+  startLoad(session);  // while the open waits
   // A writer that leaves at once: an empty file, which ends too early.
   helper_ = std::thread([this] { close(open((folder_ / "pipe.fifo").c_str(), O_WRONLY)); });
   expectText(session, 1, 1, "ERROR  62  IN LINE NUMBER");
@@ -278,12 +283,8 @@ TEST_F(Pipes, ASignalWhileLoadWaitsForAWriterEndsTheRunWithTheCopy) {
   session.type("'x");
   session.keys({"Enter"});
   expectText(session, 1, 1, "A01=x ");
-  session.type("/Lpipe.fifo");
-  session.keys({"Enter", "Enter"});
-  expectText(session, 1, 1, "Loading data from pipe.fifo");
-  pid_t program = std::atoi(session.format("#{pane_pid}").c_str());
-  ASSERT_GT(program, 0);
-  ASSERT_EQ(kill(program, SIGTERM), 0);
+  startLoad(session);
+  terminate(session);
   EXPECT_NE(copyLeft().find("\"!\",\"x\",0\r\n"), std::string::npos);
 }
 
@@ -292,9 +293,7 @@ TEST_F(Pipes, EndStopsALoadFromASlowWriter) {
   feedPipeSlowly(stop);
   TmuxSession session(program());
   startOnSheet(session);
-  session.type("/Lpipe.fifo");
-  session.keys({"Enter", "Enter"});
-  expectText(session, 1, 1, "Loading data from pipe.fifo");
+  startLoad(session);
   endWhileUnderWay(session, "LOAD");
   stop = true;
 }
@@ -308,9 +307,7 @@ TEST_F(Pipes, AHangUpDuringALoadFromASlowWriterEndsTheRunWithTheCopy) {
     session.type("'x");
     session.keys({"Enter"});
     expectText(session, 1, 1, "A01=x ");
-    session.type("/Lpipe.fifo");
-    session.keys({"Enter", "Enter"});
-    expectText(session, 1, 1, "Loading data from pipe.fifo");
+    startLoad(session);
   }  // the session ends: the program's terminal hangs up
   const std::string start = "50,26,\"2\",\" \",\"ON\"\r\n\"!\",\"x\",0\r\n";
   std::string copy = copyLeft();

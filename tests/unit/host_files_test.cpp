@@ -474,18 +474,16 @@ TEST_F(HostFiles, AFullDiskInPlacePutsTheOldBytesBack) {
 
 // A FIFO never blocks the program: each wait for its other end goes through the ReadyWait, which
 // can stop the work.
-class FifoFiles : public ::testing::Test {
+class FifoFiles : public HostFiles {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tabulon-fifo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    HostFiles::SetUp();
     fifo_ = (folder_ / "pipe.fifo").string();
     ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
   }
   void TearDown() override {
     for (int fd : otherEnds_) close(fd);
-    fs::remove_all(folder_);
+    HostFiles::TearDown();
   }
   int openOtherEnd(int direction) {
     int fd = open(fifo_.c_str(), direction | O_NONBLOCK);
@@ -493,7 +491,6 @@ class FifoFiles : public ::testing::Test {
     return fd;
   }
 
-  fs::path folder_;
   std::string fifo_;
   std::vector<int> otherEnds_;
   std::vector<std::pair<int, short>> waits_;  // the descriptor and events of each wait
