@@ -26,7 +26,7 @@ class LoadInput : public InputFile {
   size_t readBytes(char* buffer, size_t size) override;
 
   // End stopped the reading: what was stored before is all LOAD takes.
-  bool stoppedByEnd() const { return stopped_; }
+  bool stoppedByEnd() const override { return stopped_; }
 
  private:
   // Raises the fault that stops the reading before the next block, when there is one.

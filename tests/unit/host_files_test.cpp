@@ -571,5 +571,18 @@ TEST_F(FifoFiles, AReadWaitsForAWriterAndForBytesOrForEnd) {
   EXPECT_EQ(waits_.size(), 4u);
 }
 
+// Until a writer comes, a read of a FIFO opened without blocking would find the end of the file:
+// the real wait sees nothing ready, and the read goes on waiting.
+TEST_F(FifoFiles, NoWriterYetIsNoEndOfTheFile) {
+  auto file = openHostFile(fifo_, [this](int fd, short events) {
+    waits_.emplace_back(fd, events);
+    Readiness readiness = waitOnDescriptorAlone(fd, events);
+    return waits_.size() < 3 ? readiness : Readiness::STOP;
+  });
+  EXPECT_EQ(file->readByte(), std::nullopt);
+  EXPECT_TRUE(file->stoppedByEnd());
+  EXPECT_EQ(waits_.size(), 3u);
+}
+
 }  // namespace
 }  // namespace tabulon
