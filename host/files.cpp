@@ -59,6 +59,14 @@ Readiness waitOnDescriptorAlone(int descriptor, short events) {
   return ready > 0 ? Readiness::READY : Readiness::NOT_YET;
 }
 
+Readiness waitUntilReady(const ReadyWait& wait, int descriptor, short events) {
+  Readiness readiness;
+  do {
+    readiness = wait(descriptor, events);
+  } while (readiness == Readiness::NOT_YET);
+  return readiness;
+}
+
 namespace {
 
 struct FileCloser {
@@ -152,7 +160,7 @@ class DescriptorOutputFile : public OutputFile {
       if (written > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
       } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        stopped_ = waitForRoom() == Readiness::STOP;
+        stopped_ = waitUntilReady(wait_, descriptor_, POLLOUT) == Readiness::STOP;
       } else if (written < 0 && errno != EINTR) {
         raiseFault(faultCodeForErrno(errno, false), faultLines::FILE_WRITE);
       }
@@ -169,14 +177,6 @@ class DescriptorOutputFile : public OutputFile {
   bool stoppedByEnd() const override { return stopped_; }
 
  private:
-  Readiness waitForRoom() {
-    Readiness readiness;
-    do {
-      readiness = wait_(descriptor_, POLLOUT);
-    } while (readiness == Readiness::NOT_YET);
-    return readiness;
-  }
-
   int descriptor_ = -1;
   ReadyWait wait_;
   bool stopped_ = false;

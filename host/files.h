@@ -23,6 +23,8 @@ enum class Readiness {
 using ReadyWait = std::function<Readiness(int descriptor, short events)>;
 // The plain wait: the descriptor and the end signals, no keyboard.
 Readiness waitOnDescriptorAlone(int descriptor, short events);
+// Waits through `wait` until the descriptor is ready (READY) or End stops the work (STOP).
+Readiness waitUntilReady(const ReadyWait& wait, int descriptor, short events);
 
 // Creates the file for writing in the given mode (see WriteMode). The open of a FIFO that waits
 // for its reader and a write that waits for room wait through `wait`.

@@ -2,6 +2,7 @@
 #include "host/print_device.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -45,7 +46,8 @@ class SigpipeIgnored {
 
 class SpooledPrinter : public OutputFile {
  public:
-  SpooledPrinter(pid_t spooler, int input) : spooler_(spooler), input_(input) {}
+  SpooledPrinter(pid_t spooler, int input, const ReadyWait& wait)
+      : spooler_(spooler), input_(input), wait_(wait) {}
   ~SpooledPrinter() override {
     if (input_ >= 0) ::close(input_);
     if (spooler_ > 0) finishSpooler();
@@ -56,9 +58,14 @@ class SpooledPrinter : public OutputFile {
   void write(std::string_view bytes) override {
     if (input_ < 0) return;
     SigpipeIgnored quiet;
-    while (!bytes.empty()) {
+    while (!bytes.empty() && !stopped_) {
       ssize_t written = ::write(input_, bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
+      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A spooler that takes no more holds the program no longer than End or a signal.
+        stopped_ = waitUntilReady(wait_, input_, POLLOUT) == Readiness::STOP;
+        continue;
+      }
       if (written <= 0) {
         // Reported at once; the spooler is waited for when the destination is closed, after
         // the message has been read.
@@ -71,6 +78,8 @@ class SpooledPrinter : public OutputFile {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }
   }
+
+  bool stoppedByEnd() const override { return stopped_; }
 
   void close() override {
     if (input_ < 0) return;
@@ -101,6 +110,8 @@ class SpooledPrinter : public OutputFile {
 
   pid_t spooler_;
   int input_;
+  ReadyWait wait_;
+  bool stopped_ = false;
 };
 
 std::string lowerCase(std::string text) {
@@ -121,7 +132,7 @@ PrintDeviceKind printDeviceKind(const std::string& name) {
   return PrintDeviceKind::FILE;
 }
 
-std::unique_ptr<OutputFile> openSystemPrinter() {
+std::unique_ptr<OutputFile> openSystemPrinter(const ReadyWait& wait) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
     raiseFault(faultCodes::DEVICE_IO_ERROR, faultLines::PRINTER_OPEN);
@@ -154,7 +165,9 @@ std::unique_ptr<OutputFile> openSystemPrinter() {
     ::close(pipeEnds[1]);
     raiseFault(faultCodes::DEVICE_TIMEOUT, faultLines::PRINTER_OPEN);
   }
-  return std::make_unique<SpooledPrinter>(spooler, pipeEnds[1]);
+  // Written without blocking: each wait for room goes through `wait`.
+  ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+  return std::make_unique<SpooledPrinter>(spooler, pipeEnds[1], wait);
 }
 
 int deviceLineWidth(PrintDeviceKind kind, int lineWidth) {
@@ -174,7 +187,7 @@ std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int li
                                                  const ReadyWait& wait) {
   PrintDeviceKind kind = printDeviceKind(name);
   if (kind == PrintDeviceKind::FILE) return createHostFile(name, WriteMode::IN_PLACE, wait);
-  return breakLinesAt(deviceLineWidth(kind, lineWidth), openSystemPrinter());
+  return breakLinesAt(deviceLineWidth(kind, lineWidth), openSystemPrinter(wait));
 }
 
 }  // namespace tabulon

@@ -23,15 +23,15 @@ enum class PrintDeviceKind { FILE, FIRST_PORT, OTHER_PORT, SPOOLER };
 PrintDeviceKind printDeviceKind(const std::string& name);
 
 // Starts `lp` (found on PATH) with the text to come on its standard input; its own output is
-// kept off the screen.
-std::unique_ptr<OutputFile> openSystemPrinter();
+// kept off the screen. A write that finds the spooler taking no more waits through `wait`.
+std::unique_ptr<OutputFile> openSystemPrinter(const ReadyWait& wait = waitOnDescriptorAlone);
 
 // The width at which a destination of this kind breaks its lines, given the width the program
 // set; 0 where lines are taken as they come.
 int deviceLineWidth(PrintDeviceKind kind, int lineWidth);
 
 // The destination for a name, with the line breaking its kind has.
-// A file destination waits for a slow reader through `wait`.
+// A slow reader or spooler is waited for through `wait`.
 std::unique_ptr<OutputFile> openPrintDestination(const std::string& name, int lineWidth,
                                                  const ReadyWait& wait = waitOnDescriptorAlone);
 

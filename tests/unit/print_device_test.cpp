@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,21 @@ class SystemPrinter : public ::testing::Test {
   std::filesystem::path capture_;
   std::string savedPath_;
 };
+
+// A spooler that takes no more holds the printout only until End: the rest is dropped.
+TEST_F(SystemPrinter, ASpoolerThatTakesNoMoreIsWaitedForUntilEnd) {
+  installLp("sleep 0.3");
+  int waits = 0;
+  auto printer = openSystemPrinter([&waits](int, short events) {
+    EXPECT_EQ(events, POLLOUT);
+    return ++waits < 2 ? Readiness::NOT_YET : Readiness::STOP;
+  });
+  printer->write(std::string(1 << 20, 'x'));  // more than a pipe holds
+  EXPECT_TRUE(printer->stoppedByEnd());
+  EXPECT_EQ(waits, 2);
+  printer->write("later");
+  EXPECT_EQ(waits, 2);
+}
 
 TEST_F(SystemPrinter, FirstPortBreaksAtTheSetWidthOtherPortsAtEighty) {
   installLp("cat > '" + capture_.string() + "'");
