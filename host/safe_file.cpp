@@ -335,8 +335,10 @@ class InPlaceFile : public BlockFile {
   // Puts the old bytes back over whatever was written, as far as the device lets it.
   void restore() {
     if (fd_ < 0) return;
-    if (touched_ && oldBytes_ && writeAllAt(fd_, *oldBytes_, 0)) {
-      ::ftruncate(fd_, static_cast<off_t>(oldBytes_->size()));
+    // Best effort: the fault being reported is the one that matters, so a restore that fails
+    // too is not reported over it.
+    if (touched_ && oldBytes_ && writeAllAt(fd_, *oldBytes_, 0) &&
+        ::ftruncate(fd_, static_cast<off_t>(oldBytes_->size())) == 0) {
       ::fsync(fd_);
     }
     ::close(fd_);
