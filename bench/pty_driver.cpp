@@ -28,6 +28,37 @@ constexpr long SYSCALL_PSELECT6 = 270, SYSCALL_PPOLL = 271;
 constexpr long SYSCALL_EPOLL_WAIT = 232, SYSCALL_EPOLL_PWAIT = 281;
 constexpr auto GIVE_UP = std::chrono::seconds(60);
 
+// Control bytes as \e, \r, \n or \xNN, so that a dump of what was written reads as text.
+std::string visible(const std::string& bytes) {
+  std::string shown;
+  for (unsigned char byte : bytes) {
+    if (byte == 0x1B) {
+      shown += "\\e";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      shown += code;
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
+// With TABULON_PTY_DUMP naming a file, each reaction's keys and the bytes written back are
+// appended to it, to see where a reaction's bytes go.
+void dumpReaction(const std::string& keys, const std::string& written) {
+  const char* path = std::getenv("TABULON_PTY_DUMP");
+  if (path == nullptr || path[0] == '\0') return;
+  std::ofstream(path, std::ios::app)
+      << "--- keys " << visible(keys) << ": " << written.size() << " bytes\n"
+      << visible(written) << "\n";
+}
+
 std::string readWhole(const std::string& path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -158,6 +189,7 @@ Reaction PtyProgram::settle() {
 Reaction PtyProgram::react(const std::string& keys) {
   SchedulerAccount before = account(child_);
   Clock::time_point sent = Clock::now();
+  const std::size_t shownBefore = output_.size();
   if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
     throw std::runtime_error("key write failed");
   }
@@ -172,6 +204,7 @@ Reaction PtyProgram::react(const std::string& keys) {
     pollfd output{master_, POLLIN, 0};
     if (poll(&output, 1, 2) > 0) continue;
     double cpu = static_cast<double>(account(child_).runNanoseconds - before.runNanoseconds) * 1e-9;
+    dumpReaction(keys, output_.substr(shownBefore));
     return {bytes, secondsBetween(sent, bytes > 0 ? lastByte : seenWaiting), cpu};
   }
   return {bytes, secondsBetween(sent, lastByte), 0.0};

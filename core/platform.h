@@ -143,8 +143,9 @@ class Platform {
   // The text page as written so far, for drawing that skips what the page already shows; null
   // where the platform keeps none.
   virtual const ScreenBuffer* page() const { return nullptr; }
-  // Brings the real screen up to date now, before a call that may block for long (opening a
-  // FIFO or a device), so that it shows what is being done rather than the last question.
+  // Brings the real screen up to date now, before a call that may block for long, so that it
+  // shows what is being done rather than the last question. Waits for a FIFO or a device that
+  // the host's files do themselves show it at once.
   virtual void showScreenNow() {}
   virtual void beep() = 0;
   virtual void pause(Pause which) = 0;

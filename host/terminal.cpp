@@ -309,6 +309,7 @@ std::optional<KeyPress> TerminalPlatform::nextKeyForSheet() {
 
 std::optional<KeyPress> TerminalPlatform::waitKey() {
   checkEndSignal();
+  waitShown_ = false;
   if (!open_) return std::nullopt;
   using Wake = TerminalInput::Wake;
   using Clock = TerminalInput::Clock;
@@ -382,6 +383,12 @@ void TerminalPlatform::answerKeysDuringWork(TerminalInput::Wake wake) {
 
 Readiness TerminalPlatform::waitForDescriptor(int descriptor, short events, bool endStops) {
   if (!open_) return HostServices::waitForDescriptor(descriptor, events, endStops);
+  // The first wait since the last key shows the screen at once: the message of the command that
+  // waits, not the last question; later waits repaint at the bounded rate.
+  if (!waitShown_) {
+    flush();
+    waitShown_ = true;
+  }
   flushNowAndThen(std::chrono::steady_clock::now());
   bool ready = false;
   answerKeysDuringWork(input_.waitBeside(descriptor, events, DESCRIPTOR_WAIT_BOUND, &ready));

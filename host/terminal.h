@@ -88,6 +88,8 @@ class TerminalPlatform : public HostServices {
   ScreenBuffer shadow_;
   TerminalPainter painter_;
   bool working_ = false;  // polled since the last flush
+  // A wait for a file's descriptor has shown the screen since the last wait for a key.
+  bool waitShown_ = false;
   TerminalColours colours_;
   TerminalInput input_;
   TerminalMode mode_;

@@ -17,8 +17,8 @@ namespace {
 
 void loadFile(const std::string& name) {
   clearPromptRow();
+  // Shown by the host's first wait for a FIFO's writer; a plain file needs no paint here.
   platform().writeText("Loading data from " + name);
-  platform().showScreenNow();  // opening a FIFO waits for its writer
   auto& file =
       static_cast<LoadInput&>(holdInput(std::make_unique<LoadInput>(platform().openFile(name))));
   try {
@@ -57,8 +57,9 @@ std::string chooseFileName() {
 void saveCommand() {
   std::string name = chooseFileName();
   clearPromptRow();
+  // Shown by the host's first wait for a FIFO's reader or a device; a plain file is written at
+  // once, and the next paint goes straight to the contents line.
   platform().writeText("Saving data to " + name);
-  platform().showScreenNow();  // opening a FIFO waits for its reader
   std::string bytes = dataFileBytes();
   OutputFile& file = holdOutput(platform().createFile(name, WriteMode::REPLACE_SAFELY));
   file.write(bytes);
