@@ -392,15 +392,16 @@ int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, i
   if (row_ != row || atMargin_ || column >= last || glyphBytes_[written.character].size() != 1) {
     return column;
   }
+  // The run goes on over cells that already show the character, so that one repeat covers the
+  // gaps between cells that need it; it ends at the last cell that needs painting.
   int end = column;
-  while (end < last) {
-    int next = end + 1;
+  for (int next = column + 1; next <= last; ++next) {
     ScreenCell cell = page.at(row + 1, next + 1);
     bool same = cell.character == written.character &&
                 (cell.attribute == written.attribute ||
                  (blankOnBlack(cell) && (written.attribute & 0x70) == 0));
-    if (!needsPaint(page, row, next, unknown) || !same || unwritable(row, next)) break;
-    end = next;
+    if (!same || unwritable(row, next)) break;
+    if (needsPaint(page, row, next, unknown)) end = next;
   }
   const int count = end - column;
   if (count == 0 || csiSize(count, false) >= static_cast<std::size_t>(count)) return column;
