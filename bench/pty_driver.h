@@ -1,6 +1,7 @@
 // A program started on a pseudo-terminal of 80 x 25 with TERM=tmux-256color (or the type that
 // TABULON_PTY_TERM names): keys written to it, and every byte it writes back counted until it
-// waits for the next key.
+// waits for the next key. With TABULON_PTY_DUMP naming a file, each reaction is also appended
+// there as text.
 #pragma once
 
 #include <sys/types.h>
