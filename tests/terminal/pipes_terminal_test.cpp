@@ -41,6 +41,15 @@ class Pipes : public ::testing::Test {
     }
   }
   void TearDown() override {
+    stop_ = true;
+    // A helper may still wait in its open of the FIFO when the program ended before opening its
+    // own end (a slow start, a failed step): opening both ends here lets that open return, and
+    // the helper then sees the end of the file or a pipe without a reader.
+    const std::string fifo = (folder_ / "pipe.fifo").string();
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    if (reader >= 0) close(reader);
     if (helper_.joinable()) helper_.join();
     fs::remove_all(folder_);
   }
@@ -97,19 +106,19 @@ class Pipes : public ::testing::Test {
     return contentsOf(folder_ / "RESCUE.QX");
   }
 
-  // Writes blanks to the FIFO in its own thread, 1 KiB every 10 ms, until `stop` or until the
+  // Writes blanks to the FIFO in its own thread, 1 KiB every 10 ms, until `stop_` or until the
   // reader leaves: a data file that never ends.
-  void feedPipeSlowly(std::atomic<bool>& stop) {
-    helper_ = std::thread([this, &stop] {
+  void feedPipeSlowly() {
+    helper_ = std::thread([this] {
       // Without a reader yet the open fails at once: tried until the program opens its end.
       int fd = -1;
-      while (fd < 0 && !stop) {
+      while (fd < 0 && !stop_) {
         fd = open((folder_ / "pipe.fifo").c_str(), O_WRONLY | O_NONBLOCK);
         if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       if (fd >= 0) fcntl(fd, F_SETFL, 0);
       const std::string blanks(1024, ' ');
-      while (fd >= 0 && !stop && write(fd, blanks.data(), blanks.size()) > 0) {
+      while (fd >= 0 && !stop_ && write(fd, blanks.data(), blanks.size()) > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
       if (fd >= 0) close(fd);
@@ -134,11 +143,11 @@ class Pipes : public ::testing::Test {
   }
 
   // Opens the FIFO's other end in its own thread (O_RDONLY or O_WRONLY) and neither reads nor
-  // writes until `stop`: a reader that stopped reading, or a writer that says nothing.
-  void holdOtherEndIdle(int direction, std::atomic<bool>& stop) {
-    helper_ = std::thread([this, direction, &stop] {
+  // writes until `stop_`: a reader that stopped reading, or a writer that says nothing.
+  void holdOtherEndIdle(int direction) {
+    helper_ = std::thread([this, direction] {
       int fd = open((folder_ / "pipe.fifo").c_str(), direction);
-      while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       if (fd >= 0) close(fd);
     });
   }
@@ -146,6 +155,7 @@ class Pipes : public ::testing::Test {
   fs::path folder_;
   std::thread helper_;
   std::atomic<bool> draining_{false};  // the reader takes the rest at once
+  std::atomic<bool> stop_{false};      // the helper thread's work is over
 };
 
 // The fault a reader that left gives, on row 1; then the sheet goes on as before.
@@ -206,16 +216,14 @@ TEST_F(Pipes, EndStopsAPrintToASlowReader) {
 // The printout (about 100 KiB) overfills the pipe of a reader that reads nothing: the write
 // waits for room for ever, but End still stops it, and a key typed before End is kept.
 TEST_F(Pipes, EndStopsAPrintToAReaderThatReadsNothingAndKeysTypedAheadAreKept) {
-  std::atomic<bool> stop{false};
   TmuxSession session(program());
   startOnSheet(session);
   printToTheFifo(session);
-  holdOtherEndIdle(O_RDONLY, stop);
+  holdOtherEndIdle(O_RDONLY);
   startPrint(session);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   session.keys({"Down"});
   endWhileUnderWay(session, "PRINT to a reader that reads nothing", "A02=aaaa");
-  stop = true;
 }
 
 TEST_F(Pipes, EndStopsAPrintWhoseOpenWaitsForAReader) {
@@ -229,17 +237,14 @@ TEST_F(Pipes, EndStopsAPrintWhoseOpenWaitsForAReader) {
 }
 
 TEST_F(Pipes, EndStopsALoadFromAWriterThatWritesNothing) {
-  std::atomic<bool> stop{false};
-  holdOtherEndIdle(O_WRONLY, stop);
+  holdOtherEndIdle(O_WRONLY);
   TmuxSession session(program());
   startOnSheet(session);
   startLoad(session);
   endWhileUnderWay(session, "LOAD from a writer that writes nothing");
-  stop = true;
 }
 
 TEST_F(Pipes, ASignalDuringAPrintToAReaderThatReadsNothingEndsTheRunWithTheCopy) {
-  std::atomic<bool> stop{false};
   TmuxSession session(program());
   startOnSheet(session);
   printToTheFifo(session);
@@ -247,12 +252,11 @@ TEST_F(Pipes, ASignalDuringAPrintToAReaderThatReadsNothingEndsTheRunWithTheCopy)
   session.type("'x");
   session.keys({"Enter"});
   expectText(session, 1, 1, "A02=x ");
-  holdOtherEndIdle(O_RDONLY, stop);
+  holdOtherEndIdle(O_RDONLY);
   startPrint(session);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   terminate(session);
   EXPECT_NE(copyLeft().find("\"!\",\"x\",0\r\n"), std::string::npos);
-  stop = true;
 }
 
 TEST_F(Pipes, LoadOfAnEndlessDeviceEndsWithFaultSixtyTwo) {
@@ -289,18 +293,15 @@ TEST_F(Pipes, ASignalWhileLoadWaitsForAWriterEndsTheRunWithTheCopy) {
 }
 
 TEST_F(Pipes, EndStopsALoadFromASlowWriter) {
-  std::atomic<bool> stop{false};
-  feedPipeSlowly(stop);
+  feedPipeSlowly();
   TmuxSession session(program());
   startOnSheet(session);
   startLoad(session);
   endWhileUnderWay(session, "LOAD");
-  stop = true;
 }
 
 TEST_F(Pipes, AHangUpDuringALoadFromASlowWriterEndsTheRunWithTheCopy) {
-  std::atomic<bool> stop{false};
-  feedPipeSlowly(stop);
+  feedPipeSlowly();
   {
     TmuxSession session(program());
     startOnSheet(session);
@@ -311,7 +312,7 @@ TEST_F(Pipes, AHangUpDuringALoadFromASlowWriterEndsTheRunWithTheCopy) {
   }  // the session ends: the program's terminal hangs up
   const std::string start = "50,26,\"2\",\" \",\"ON\"\r\n\"!\",\"x\",0\r\n";
   std::string copy = copyLeft();
-  stop = true;
+  stop_ = true;
   EXPECT_EQ(copy.substr(0, start.size()), start);
 }
 
