@@ -42,8 +42,21 @@ TEST_F(LocaleText, Utf8LocaleConvertsBothWays) {
 
 TEST_F(LocaleText, Utf8TextWithoutACp437FormFindsNone) {
   use("C.UTF-8");
-  for (const char* text : {"\u20AC", "a\u4E2D", "\u03B2",  // no glyph, or only a look-alike
-                           "\x82", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF8\x88\x80\x80\x80"}) {
+  const std::string_view texts[] = {
+      "\u20AC",
+      "a\u4E2D",
+      "\u03B2",  // no glyph, or only a look-alike
+      "\x82",
+      "\xC3",
+      "\xC0\xAF",
+      "\xED\xA0\x80",
+      "\xF8\x88\x80\x80\x80",
+      "\xC3"
+      "D",                              // a broken second byte whose low bits would spell A umlaut
+      "\xC2\x80",                       // U+0080, a control code outside ASCII
+      std::string_view("\xC3\xA9", 1),  // a view that ends inside a character
+  };
+  for (std::string_view text : texts) {
     EXPECT_EQ(localeToCp437(text), std::nullopt) << text;
   }
 }

@@ -153,7 +153,10 @@ TEST(KeyDecoder, ControlCharacters) {
   check({
       {"DEL", {{0, "\x7F"}}, 0, {KeyPress::ofCharacter(keyCodes::BACKSPACE)}},
       {"Ctrl+H", {{0, "\x08"}}, 0, {KeyPress::ofCharacter(keyCodes::BACKSPACE)}},
-      {"NUL", {{0, std::string(1, '\0')}}, 0, {KeyPress::ofScan(extraScanCodes::CTRL_AT)}},
+      {"NUL, Ctrl+@ with the PC's scan code 3",
+       {{0, std::string(1, '\0')}},
+       0,
+       {KeyPress::ofScan(3)}},
       {"Ctrl+C", {{0, "\x03"}}, 0, {KeyPress::ofCharacter(3)}},
       {"Tab", {{0, "\t"}}, 0, {KeyPress::ofCharacter(keyCodes::TAB)}},
   });
@@ -189,6 +192,7 @@ TEST(KeyDecoder, Utf8BoundaryTable) {
       {"ED 9F BF, the last below the surrogates", "\xED\x9F\xBF", {R}},
       {"ED A0 80, the first surrogate", "\xED\xA0\x80", {R, R, R}},
       {"ED BF BF, the last surrogate", "\xED\xBF\xBF", {R, R, R}},
+      {"E1 then 7F", "\xE1\x7F", {R, KeyPress::ofCharacter(keyCodes::BACKSPACE)}},
       {"EE 80 80, after the surrogates", "\xEE\x80\x80", {R}},
       {"EF BF BF, the last three-byte character", "\xEF\xBF\xBF", {R}},
       {"a box line to its CP437 code", "\xE2\x94\x80", {character(0xC4)}},
@@ -201,6 +205,7 @@ TEST(KeyDecoder, Utf8BoundaryTable) {
       {"F3 BF BF BF", "\xF3\xBF\xBF\xBF", {R}},
       {"F4 8F BF BF, the last character", "\xF4\x8F\xBF\xBF", {R}},
       {"F4 90 is above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+      {"F1 then C0", "\xF1\xC0", {R, R}},
       {"a fourth byte that breaks the character", "\xF0\x9F\x98\x41", {R, character('A')}},
       {"F5 never starts a character", "\xF5\x80\x80\x80", {R, R, R, R}},
       {"F8 never starts a character", "\xF8\x88\x80\x80\x80", {R, R, R, R, R}},
