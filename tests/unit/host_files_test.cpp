@@ -541,6 +541,40 @@ TEST_F(FifoFiles, AnOpenForWritingWaitsForAReaderOrForEnd) {
   EXPECT_EQ(std::string(got), "42\r\n");
 }
 
+// With standard input closed, the file opened for writing takes descriptor 0 and is written
+// like any other: a regular file, and a FIFO whose reader comes during the first wait.
+TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
+  int input = dup(0);
+  ASSERT_GE(input, 0);
+  close(0);
+  int fault = faultOf([&] { save(folder_ / "zero.QX", "x", WriteMode::IN_PLACE); });
+  int reader = -1;
+  int waits = 0;
+  int fifoFault = faultOf([&] {
+    auto file = createHostFile(fifo_, WriteMode::IN_PLACE, [&](int, short) {
+      ++waits;
+      if (reader < 0) {  // moved off descriptor 0, which the writer's open then takes
+        int fd = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+        reader = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+        close(fd);
+      }
+      return Readiness::NOT_YET;
+    });
+    file->write("42");
+    file->close();
+  });
+  dup2(input, 0);
+  close(input);
+  EXPECT_EQ(fault, 0);
+  EXPECT_EQ(contentsOf(folder_ / "zero.QX"), "x");
+  EXPECT_EQ(fifoFault, 0);
+  EXPECT_EQ(waits, 1);
+  char got[4] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 2);
+  EXPECT_EQ(std::string(got), "42");
+  close(reader);
+}
+
 TEST_F(FifoFiles, AReadWaitsForAWriterAndForBytesOrForEnd) {
   auto file = openHostFile(fifo_, [this](int fd, short events) {
     waits_.emplace_back(fd, events);
