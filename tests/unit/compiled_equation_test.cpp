@@ -66,6 +66,7 @@ TEST_F(CompiledEquationTest, EvaluatesEveryKindOfTextAsTheTextDoes) {
       // Rows 00, above 50, one-character and unusual rows.
       "A00+B00",
       "A51+Z99",
+      "5*A51+1",  // a reference past the grid is still an operand, of value 0
       "A1+B1",
       "A 5",
       "A-5+1",

@@ -383,6 +383,25 @@ TEST_F(DataFileTest, ItemsReadTheSameWhereverTheReadsEnd) {
   EXPECT_EQ(cellAt(1, 2).value, 12.5f);
 }
 
+TEST(DataFileBytes, CtrlZEndsTheBytesReadOneAtATimeOrInBlocks) {
+  BytesInput byBytes(
+      std::string_view("ab\x1a"
+                       "cd",
+                       5));
+  EXPECT_EQ(byBytes.readByte(), 'a');
+  EXPECT_EQ(byBytes.readByte(), 'b');
+  EXPECT_EQ(byBytes.readByte(), std::nullopt);
+  EXPECT_EQ(byBytes.readByte(), std::nullopt);  // and stays ended
+  BytesInput inBlocks(
+      std::string_view("ab\x1a"
+                       "cd",
+                       5));
+  char block[8] = {};
+  EXPECT_EQ(inBlocks.readBytes(block, sizeof block), 2u);
+  EXPECT_EQ(std::string(block, 2), "ab");
+  EXPECT_EQ(inBlocks.readBytes(block, sizeof block), 0u);
+}
+
 TEST_F(DataFileTest, BrokenBytesNeverLeaveTheGrid) {
   std::string every;
   for (int i = 0; i < 256; ++i) every.push_back(static_cast<char>(i));

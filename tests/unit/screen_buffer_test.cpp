@@ -53,6 +53,9 @@ TEST(ScreenBufferRuns, RunsStayOnThePageAndAgreeWithCellByCell) {
 }
 
 TEST(ScreenBufferWrites, StartAtTheTopLeftAndStayOnThePage) {
+  ScreenBuffer neverCleared;  // the terminal's shadow page is written before any clear
+  EXPECT_EQ(neverCleared.cursorRow(), 1);
+  EXPECT_EQ(neverCleared.cursorColumn(), 1);
   FakePlatform fake;
   fake.writeText("a");  // a fresh page writes from row 1, column 1
   EXPECT_EQ(fake.row(1).substr(0, 2), "a ");
