@@ -52,6 +52,9 @@ TEST_F(PromptTest, BackspaceLeftArrowAndEscapeEdit) {
   EXPECT_EQ(trimmedRight(fake.row(1)), "Label: ad");
   EXPECT_EQ(line("ABC{Esc}{Enter}"), "");
   EXPECT_EQ(trimmedRight(fake.row(1)), "Label:");
+  EXPECT_EQ(fake.screen().cursorColumn(), 8);  // back after the prompt, not after the blanks
+  EXPECT_EQ(line("abc{Bksp}{Enter}"), "ab");
+  EXPECT_EQ(fake.screen().cursorColumn(), 10);
   EXPECT_EQ(line("ABC{Esc}x{Enter}"), "x");
 }
 
