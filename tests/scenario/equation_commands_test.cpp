@@ -200,6 +200,14 @@ TEST(ComputeCommand, WritesOnlyTheCellsWhoseShownTextChangedAndMarksThemAll) {
   s.continueWith("/C");
   EXPECT_EQ(s.text(3, screenColumnOf(2), 9), "    6.00 ");
   EXPECT_EQ(s.fake().timesWritten("    7.00"), 1);
+  // Bold alone turned off and on: the same text loses its marking, then takes it again.
+  boldMode = "OFF";
+  s.continueWith("/C");
+  EXPECT_EQ(s.attributeAt(3, screenColumnOf(3)), attributes::NORMAL);
+  boldMode = "ON";
+  s.continueWith("/C");
+  EXPECT_EQ(s.attributeAt(3, screenColumnOf(3)), attributes::COMPUTED);
+  EXPECT_EQ(s.fake().timesWritten("    7.00"), 1);
   boldMode = "OFF";
   globalFormat = 'I';
   s.continueWith("/C");
