@@ -150,6 +150,32 @@ INSTANTIATE_TEST_SUITE_P(TerminfoEntries, PainterOnTerminal, testing::ValuesIn(T
                            return name;
                          });
 
+// PC attributes to the terminal's looks, which the oracle takes as given: black stays black on a
+// coloured background, black on black becomes invisible grey, and eight colours make the bright
+// half bold and dark grey dim.
+TEST(TerminalColourLooks, PcAttributesOnSixteenAndEightColours) {
+  struct Case {
+    const char* type;
+    int attribute;
+    TerminalLook look;
+  };
+  const Case cases[] = {
+      {"xterm-256color", 0x10, {false, false, false, false, 0, 4}},
+      {"xterm-256color", 0x70, {false, false, false, false, 0, 7}},
+      {"xterm-256color", 0x00, {false, false, false, true, 7, 0}},
+      {"xterm-256color", 0x1E, {false, false, false, false, 11, 4}},
+      {"linux", 0x10, {false, false, false, false, 0, 4}},
+      {"linux", 0x0E, {true, false, false, false, 3, 0}},
+      {"linux", 0x08, {false, false, true, false, 7, 0}},
+  };
+  for (const Case& c : cases) {
+    PainterOracle loaded(c.type, true, true, 25, 80);  // loads the terminfo entry
+    TerminalColours colours;
+    colours.start();
+    EXPECT_EQ(colours.terminalLook(c.attribute), c.look) << c.type << " " << c.attribute;
+  }
+}
+
 // The model itself, where a wrong model would let a wrong painter pass.
 TEST(ModelTerminal, MarginsRepeatsAndRenditions) {
   struct Case {
