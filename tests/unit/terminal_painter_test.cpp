@@ -150,6 +150,36 @@ INSTANTIATE_TEST_SUITE_P(TerminfoEntries, PainterOnTerminal, testing::ValuesIn(T
                            return name;
                          });
 
+// Small changes in few bytes: a long run of blanks is erased, a short one written, and a page
+// painted again with nothing changed sends no more than the cursor's move.
+TEST(PainterBytes, SmallChangesTakeFewBytes) {
+  struct Case {
+    const char* type;
+    int column, length;  // blanks over a row of letters on row 7; length 0 changes nothing
+    std::size_t mostBytes;
+  };
+  const Case cases[] = {
+      {"linux", 1, 40, 11},          // CR, erase 40, move past them
+      {"xterm-256color", 1, 40, 7},  // CR, a blank and its repeat
+      {"linux", 10, 2, 7},           // a move and the two blanks
+      {"xterm-256color", 10, 2, 7}, {"linux", 1, 0, 0}, {"xterm-256color", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    PainterOracle oracle(c.type, true, true, 25, 80);
+    oracle.write(7, 1, 0x07, std::string(80, 'Q'));
+    oracle.page().placeCursor(7, 50);
+    ASSERT_EQ(oracle.paintAndCompare(), "");
+    if (c.length > 0)
+      oracle.write(7, c.column, 0x07, std::string(c.length, ' '));
+    else
+      oracle.painter().markAllChanged();
+    ASSERT_EQ(oracle.paintAndCompare(), "");
+    EXPECT_LE(oracle.lastBytes().size(), c.mostBytes)
+        << c.type << " " << c.column << "+" << c.length << ": "
+        << readableBytes(oracle.lastBytes());
+  }
+}
+
 // PC attributes to the terminal's looks, which the oracle takes as given: black stays black on a
 // coloured background, black on black becomes invisible grey, and eight colours make the bright
 // half bold and dark grey dim.
