@@ -8,11 +8,11 @@
 
 namespace tabulon {
 
-namespace {
-
 bool isCapability(const char* value) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
 }
+
+namespace {
 
 // A capability without its "$<...>" delays, which only curses' own output routine understands.
 std::string withoutPadding(const char* value) {

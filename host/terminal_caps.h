@@ -6,6 +6,10 @@
 
 namespace tabulon {
 
+// Whether a string that tigetstr returned names a capability the terminal has: neither absent,
+// cancelled nor empty.
+bool isCapability(const char* value);
+
 // Reads the terminfo entry that TERM names for the terminal on `descriptor`, without taking the
 // terminal over; false when there is none. The functions below answer from that entry.
 bool loadTerminfo(int descriptor);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "host/cp437.h"
+#include "host/terminal_caps.h"
 
 namespace tabulon {
 
@@ -141,10 +142,6 @@ const NamedKey TERMINFO_KEYS[] = {
     {"kPRV5", KeyPress::ofScan(extraScanCodes::CTRL_PAGE_UP)},
     {"kNXT5", KeyPress::ofScan(extraScanCodes::CTRL_PAGE_DOWN)},
 };
-
-bool isCapability(const char* value) {
-  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
-}
 
 KeyPress controlKey(unsigned char byte) {
   if (byte == 127 || byte == 8) return KeyPress::ofCharacter(keyCodes::BACKSPACE);
