@@ -43,6 +43,16 @@ std::string rescueSheet() {
   return "tabulon: the sheet had unsaved changes; a copy is in " + shown + "\n";
 }
 
+// A run ended by a fault or an unexpected error: the copy, the terminal handed back, then the
+// problem and the copy's line on standard error. Returns the exit status.
+int endAfterTrouble(tabulon::TerminalPlatform& terminal, const std::string& problem) {
+  std::string report = rescueSheet();
+  terminal.close(true);
+  std::fprintf(stderr, "tabulon: %s\n", problem.c_str());
+  std::fputs(report.c_str(), stderr);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,16 +98,9 @@ int main(int argc, char** argv) {
     return end.exitStatus();
   } catch (const tabulon::RunFault& fault) {
     // A fault while the error trap itself was reporting one ends the run.
-    std::string report = rescueSheet();
-    terminal->close(true);
-    std::fprintf(stderr, "tabulon: fault %d in line %d\n", fault.faultCode, fault.faultLine);
-    std::fputs(report.c_str(), stderr);
-    return 1;
+    return endAfterTrouble(*terminal, "fault " + std::to_string(fault.faultCode) + " in line " +
+                                          std::to_string(fault.faultLine));
   } catch (const std::exception& problem) {
-    std::string report = rescueSheet();
-    terminal->close(true);
-    std::fprintf(stderr, "tabulon: %s\n", problem.what());
-    std::fputs(report.c_str(), stderr);
-    return 1;
+    return endAfterTrouble(*terminal, problem.what());
   }
 }
