@@ -287,12 +287,13 @@ TEST_P(TerminalSuspend, TheJobStopsAndFgBringsTheScreenBack) {
     ASSERT_EQ(kill(program, GetParam() == StopBy::TSTP_SIGNAL ? SIGTSTP : SIGSTOP), 0);
   }
   bool satisfied = false;
-  // Stopped once the shell has reported the job and prompts again.
+  // Stopped once the shell has reported the job and prompts again. The report names the
+  // program by its path, which takes more than one row when the build folder lies deep.
   auto promptAfterReport = [](const Screen& now) {
-    for (int row = 1; row < 25; ++row) {
-      if (now.row(row).find("Stopped") != std::string::npos) {
-        return now.row(row + 1).rfind("$", 0) == 0;
-      }
+    int report = 1;
+    while (report < 25 && now.row(report).find("Stopped") == std::string::npos) ++report;
+    for (int row = report + 1; row <= 25; ++row) {
+      if (now.row(row).rfind("$", 0) == 0) return true;
     }
     return false;
   };
