@@ -39,6 +39,42 @@ TEST(Cp437, TypedCharactersWithoutACodeFindNone) {
   EXPECT_EQ(unicodeToCp437(U'\r'), std::nullopt);
 }
 
+TEST(Cp437, ControlCodesAndTheirGlyphsAreNoTypedText) {
+  // Typed control characters (NUL, C0, DEL and the C1 range) and the glyphs the PC shows for
+  // bytes 0-31 and 127 have no byte of their own: they are keys or nothing, never text.
+  for (char32_t control = 0; control < 32; ++control) {
+    EXPECT_EQ(unicodeToCp437(control), std::nullopt) << static_cast<uint32_t>(control);
+    char32_t glyph = cp437ToUnicode(static_cast<unsigned char>(control));
+    if (glyph != U' ') {  // byte 0 shows as a blank, which is the blank's own glyph
+      EXPECT_EQ(unicodeToCp437(glyph), std::nullopt) << static_cast<int>(control);
+    }
+  }
+  for (char32_t control = 127; control < 160; ++control) {
+    EXPECT_EQ(unicodeToCp437(control), std::nullopt) << static_cast<uint32_t>(control);
+  }
+  EXPECT_EQ(unicodeToCp437(cp437ToUnicode(127)), std::nullopt);
+}
+
+TEST(Cp437, EdgesOfEachRange) {
+  struct Case {
+    unsigned char byte;
+    char32_t glyph;
+    char standIn;
+  };
+  const Case edges[] = {
+      {0, U' ', ' '},        {31, U'▼', 'v'},  {32, U' ', ' '},  {126, U'~', '~'},
+      {127, U'⌂', '^'},      {128, U'Ç', 'C'}, {129, U'ü', 'u'}, {254, U'■', '#'},
+      {255, U'\u00A0', ' '}, {1, U'☺', 'o'},   {176, U'░', '#'},
+  };
+  for (const auto& [byte, glyph, standIn] : edges) {
+    EXPECT_EQ(cp437ToUnicode(byte), glyph) << int(byte);
+    EXPECT_EQ(cp437ToAscii(byte), standIn) << int(byte);
+  }
+  EXPECT_EQ(unicodeToCp437(U'Ç'), 128);
+  EXPECT_EQ(unicodeToCp437(U'\u00A0'), 255);
+  EXPECT_EQ(unicodeToCp437(U'■'), 254);
+}
+
 TEST(Cp437, LookAlikesFindTheByteOfTheGlyphTheyResemble) {
   const std::pair<char32_t, char32_t> lookAlikes[] = {
       {U'\u03B2', U'\u00DF'},  // beta: sharp s

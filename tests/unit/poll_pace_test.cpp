@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace tabulon {
 namespace {
@@ -100,6 +101,67 @@ TEST_F(PollPaceTest, CheapCellsAmongCostlyOnesKeepTheGapsShort) {
   });
   EXPECT_LE(outcome.longestGap, milliseconds(40));
   EXPECT_GT(outcome.reads, 0);
+}
+
+// The calls between the next `reads` clock reads of `pace`, each call costing `cost` on `now`.
+std::vector<int> stridesOf(PollPace& pace, PollPace::Clock::time_point& now, nanoseconds cost,
+                           int reads) {
+  std::vector<int> strides;
+  int calls = 0;
+  while (static_cast<int>(strides.size()) < reads) {
+    now += cost;
+    ++calls;
+    if (!pace.due()) continue;
+    pace.read(now);
+    strides.push_back(calls);
+    calls = 0;
+  }
+  return strides;
+}
+
+TEST(PollPaceStrides, TheStrideDoublesUpToWhatFitsTheAimAndDropsAtOnce) {
+  struct Phase {
+    nanoseconds cost;
+    std::vector<int> strides;
+  };
+  struct Case {
+    const char* what;
+    nanoseconds aim;
+    bool restarted;
+    std::vector<Phase> phases;
+  };
+  const nanoseconds aim = microseconds(250);
+  const Case cases[] = {
+      {"25 calls fit", aim, true, {{microseconds(10), {1, 2, 4, 8, 16, 25, 25, 25}}}},
+      {"2 calls fit", aim, true, {{microseconds(125), {1, 2, 2, 2}}}},
+      {"1 call fits", aim, true, {{aim, {1, 1, 1, 1}}}},
+      {"none fits", aim, true, {{milliseconds(1), {1, 1, 1, 1}}}},
+      {"fast calls: at most 256",
+       aim,
+       true,
+       {{nanoseconds(5), {1, 2, 4, 8, 16, 32, 64, 128, 256, 256, 256}}}},
+      {"a clock that does not move", aim, true, {{nanoseconds(0), {1, 2, 4, 8, 16, 32}}}},
+      {"a gap of 1 ns", nanoseconds(2), true, {{nanoseconds(1), {1, 2, 2, 2}}}},
+      {"never restarted", aim, false, {{microseconds(10), {1, 2, 4, 8, 16, 25, 25}}}},
+      {"fast, then slow: 12 fit",
+       aim,
+       true,
+       {{nanoseconds(5), {1, 2, 4, 8, 16, 32, 64, 128, 256}}, {microseconds(20), {256, 12, 12}}}},
+      {"slow, then fast again",
+       aim,
+       true,
+       {{milliseconds(1), {1, 1, 1}}, {nanoseconds(5), {1, 2, 4, 8}}}},
+  };
+  for (const Case& c : cases) {
+    PollPace pace{c.aim};
+    PollPace::Clock::time_point now{};
+    if (c.restarted) pace.restart(now);
+    for (const Phase& phase : c.phases) {
+      EXPECT_EQ(stridesOf(pace, now, phase.cost, static_cast<int>(phase.strides.size())),
+                phase.strides)
+          << c.what;
+    }
+  }
 }
 
 TEST_F(PollPaceTest, RestartReadsOnTheNextCall) {
