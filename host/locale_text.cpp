@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::initializer_list<const char*> PLAIN_ASCII = {"ANSI_X3.4-1968", "ASCII", "US-ASCII"};
 
+// nl_langinfo gives an empty string, never a null pointer, for a code set it cannot name.
 bool codesetIs(std::initializer_list<const char*> names,
                const char* codeset = nl_langinfo(CODESET)) {
-  if (codeset == nullptr) return false;
   for (const char* name : names) {
     if (strcasecmp(codeset, name) == 0) return true;
   }

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build=(g++ cmake ninja-build libncurses-dev)
-test=(libgtest-dev libbenchmark-dev tmux clang-format clang mandoc python3)
+test=(libgtest-dev libbenchmark-dev tmux clang-format clang mandoc python3 locales)
 package=(dpkg-dev file lintian)
 
 sudo_cmd=()

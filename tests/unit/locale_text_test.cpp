@@ -3,9 +3,17 @@
 #include "host/locale_text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
 #include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "host/cp437.h"
 
 namespace tabulon {
 namespace {
@@ -40,6 +48,142 @@ TEST_F(LocaleText, Utf8LocaleConvertsBothWays) {
   EXPECT_EQ(localeToCp437(cp437ToLocale(every)), every);
 }
 
+TEST_F(LocaleText, EveryByteBecomesTheCLibrarysUtf8FormOfItsGlyph) {
+  use("C.UTF-8");
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    // Control codes and DEL go out as themselves; every other byte as its glyph.
+    const char32_t character = byte < 32 || byte == 127 ? code : cp437ToUnicode(code);
+    char expected[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const size_t length = std::wcrtomb(expected, static_cast<wchar_t>(character), &state);
+    ASSERT_NE(length, static_cast<size_t>(-1)) << byte;
+    const std::string single(1, static_cast<char>(code));
+    EXPECT_EQ(cp437ToLocale(single), std::string(expected, length)) << byte;
+    EXPECT_EQ(localeToCp437(std::string(expected, length)), single) << byte;
+  }
+}
+
+TEST_F(LocaleText, Utf8BoundariesAndMalformedSequences) {
+  use("C.UTF-8");
+  const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+      // The shortest and longest forms that reach a glyph.
+      {"\xC2\xA0", "\xFF"},
+      {"\xC3\x87", "\x80"},
+      {"\xCF\x86", "\xED"},
+      {"\xE2\x96\xA0", "\xFE"},
+      {"\xE2\x8C\x90", "\xA9"},
+      {"a\xC3\xA9z", "a\x82z"},
+      // Overlong forms of ASCII and of glyphs.
+      {"\xC1\xBF", std::nullopt},
+      {"\xC1\x81", std::nullopt},
+      {"\xE0\x81\x81", std::nullopt},
+      {"\xE0\x83\xA9", std::nullopt},
+      {"\xF0\x80\x83\xA9", std::nullopt},
+      {"\xF0\x82\x94\x80", std::nullopt},
+      // A lead byte whose payload bits differ from a glyph's only in its lowest bit.
+      {"\xE3\x95\x94", std::nullopt},
+      {"\xC2\xA9", std::nullopt},  // the copyright sign, a neighbour of glyphs
+      // Bytes that never start a character, and sequences cut short or broken.
+      {"\x80", std::nullopt},
+      {"\xBF", std::nullopt},
+      {"\xC0\x80", std::nullopt},
+      {"\xF5\x80\x80\x80", std::nullopt},
+      {"\xFF", std::nullopt},
+      {"\xE2\x95", std::nullopt},
+      {"\xE2\x95"
+       "A",
+       std::nullopt},
+      {"\xE2\xD5\x94", std::nullopt},
+      {"\xE2\x95\xD4", std::nullopt},
+      {"\xE2\x95\x14", std::nullopt},
+      {"x\xC3", std::nullopt},
+      // Surrogates and code points past Unicode.
+      {"\xED\xA0\x80", std::nullopt},
+      {"\xED\xBF\xBF", std::nullopt},
+      {"\xF4\x90\x80\x80", std::nullopt},
+  };
+  for (const auto& [text, cp437] : cases) {
+    EXPECT_EQ(localeToCp437(text), cp437) << testing::PrintToString(std::string(text));
+  }
+}
+
+// The environment's locale variables, and the LC_CTYPE locale, are put back after each case.
+class CharacterLocale : public LocaleText {
+ protected:
+  static void SetUpTestSuite() {
+    // An 8-bit locale of our own: the test machine need not have one installed.
+    folder_ =
+        std::filesystem::temp_directory_path() / ("tabulon-locales-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
+                                (folder_ / "xx_XX.ISO-8859-1").string() + "' >/dev/null 2>&1";
+    built_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+
+  void SetUp() override {
+    for (const char* name : NAMES) {
+      const char* value = std::getenv(name);
+      saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    setenv("LOCPATH", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    for (size_t i = 0; i < std::size(NAMES); ++i) {
+      if (saved_[i]) {
+        setenv(NAMES[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(NAMES[i]);
+      }
+    }
+    LocaleText::TearDown();
+  }
+
+  static constexpr const char* NAMES[] = {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"};
+  static inline std::filesystem::path folder_;
+  static inline bool built_ = false;
+
+ private:
+  std::vector<std::optional<std::string>> saved_;
+};
+
+TEST_F(CharacterLocale, PlainAsciiAndUnusableLocalesGiveWayToUtf8AndAnEightBitOneIsKept) {
+  ASSERT_TRUE(built_) << "localedef could not make an ISO-8859-1 locale (package locales)";
+  struct Case {
+    const char* variable;  // nullptr: nothing set
+    const char* value;
+    bool utf8;
+    bool plainAscii;
+    std::string cafe;  // "caf\x82" as the chosen locale writes it
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, true, true, "café"},
+      {"LC_ALL", "C", true, true, "café"},
+      {"LANG", "POSIX", true, true, "café"},
+      {"LC_CTYPE", "C.UTF-8", true, false, "café"},
+      {"LC_ALL", "xx_XX.NOWHERE", true, false, "café"},
+      {"LC_ALL", "xx_XX.ISO-8859-1", false, false, "caf\x82"},
+      {"LANG", "xx_XX.ISO-8859-1", false, false, "caf\x82"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : NAMES) {
+      if (std::string_view(name) != "LOCPATH") unsetenv(name);
+    }
+    if (c.variable) setenv(c.variable, c.value, 1);
+    const std::string what = c.variable ? std::string(c.variable) + "=" + c.value : "nothing set";
+    // Whatever locale was current before, the environment's decides.
+    for (const char* before : {"C", "C.UTF-8"}) {
+      use(before);
+      EXPECT_EQ(chooseCharacterLocale(), c.utf8) << what << " after " << before;
+      EXPECT_EQ(localeIsUtf8(), c.utf8) << what << " after " << before;
+      EXPECT_EQ(environmentLocaleIsPlainAscii(), c.plainAscii) << what << " after " << before;
+      EXPECT_EQ(cp437ToLocale("caf\x82"), c.cafe) << what << " after " << before;
+    }
+  }
+}
+
 TEST_F(LocaleText, Utf8TextWithoutACp437FormFindsNone) {
   use("C.UTF-8");
   const std::string_view texts[] = {
@@ -66,6 +210,7 @@ TEST_F(LocaleText, CLocalePassesBytesUnchanged) {
   EXPECT_FALSE(localeIsUtf8());
   EXPECT_EQ(cp437ToLocale("caf\x82"), "caf\x82");
   EXPECT_EQ(localeToCp437("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(localeToCp437("\xFF\x80"), "\xFF\x80");
 }
 
 }  // namespace
