@@ -24,8 +24,6 @@ namespace tabulon {
 namespace {
 
 constexpr int OTHER_PORT_WIDTH = 80;
-// How long `lp` may take to accept a job once its input has ended.
-constexpr auto SPOOLER_PATIENCE = std::chrono::seconds(10);
 
 // Ignores SIGPIPE while it lives, so that a spooler that went away shows as a failed write.
 class SigpipeIgnored {
@@ -46,8 +44,9 @@ class SigpipeIgnored {
 
 class SpooledPrinter : public OutputFile {
  public:
-  SpooledPrinter(pid_t spooler, int input, const ReadyWait& wait)
-      : spooler_(spooler), input_(input), wait_(wait) {}
+  SpooledPrinter(pid_t spooler, int input, const ReadyWait& wait,
+                 std::chrono::milliseconds patience)
+      : spooler_(spooler), input_(input), wait_(wait), patience_(patience) {}
   ~SpooledPrinter() override {
     if (input_ >= 0) ::close(input_);
     if (spooler_ > 0) finishSpooler();
@@ -94,7 +93,7 @@ class SpooledPrinter : public OutputFile {
     pid_t spooler = spooler_;
     spooler_ = -1;
     int status = 0;
-    auto deadline = std::chrono::steady_clock::now() + SPOOLER_PATIENCE;
+    auto deadline = std::chrono::steady_clock::now() + patience_;
     for (;;) {
       pid_t ended = waitpid(spooler, &status, WNOHANG);
       if (ended == spooler) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -111,6 +110,7 @@ class SpooledPrinter : public OutputFile {
   pid_t spooler_;
   int input_;
   ReadyWait wait_;
+  std::chrono::milliseconds patience_;
   bool stopped_ = false;
 };
 
@@ -132,7 +132,8 @@ PrintDeviceKind printDeviceKind(const std::string& name) {
   return PrintDeviceKind::FILE;
 }
 
-std::unique_ptr<OutputFile> openSystemPrinter(const ReadyWait& wait) {
+std::unique_ptr<OutputFile> openSystemPrinter(const ReadyWait& wait,
+                                              std::chrono::milliseconds patience) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
     raiseFault(faultCodes::DEVICE_IO_ERROR, faultLines::PRINTER_OPEN);
@@ -167,7 +168,7 @@ std::unique_ptr<OutputFile> openSystemPrinter(const ReadyWait& wait) {
   }
   // Written without blocking: each wait for room goes through `wait`.
   ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
-  return std::make_unique<SpooledPrinter>(spooler, pipeEnds[1], wait);
+  return std::make_unique<SpooledPrinter>(spooler, pipeEnds[1], wait, patience);
 }
 
 int deviceLineWidth(PrintDeviceKind kind, int lineWidth) {

@@ -9,6 +9,7 @@
 // answer; any other failure of the pipe to `lp` is the device I/O error, 57.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,15 @@ enum class PrintDeviceKind { FILE, FIRST_PORT, OTHER_PORT, SPOOLER };
 // What a destination name names, in either case.
 PrintDeviceKind printDeviceKind(const std::string& name);
 
+// How long `lp` may take to accept a job once its input has ended; then it is stopped.
+constexpr std::chrono::seconds SPOOLER_PATIENCE{10};
+
 // Starts `lp` (found on PATH) with the text to come on its standard input; its own output is
-// kept off the screen. A write that finds the spooler taking no more waits through `wait`.
-std::unique_ptr<OutputFile> openSystemPrinter(const ReadyWait& wait = waitOnDescriptorAlone);
+// kept off the screen. A write that finds the spooler taking no more waits through `wait`; the
+// close waits `patience` at most for the spooler to end.
+std::unique_ptr<OutputFile> openSystemPrinter(
+    const ReadyWait& wait = waitOnDescriptorAlone,
+    std::chrono::milliseconds patience = SPOOLER_PATIENCE);
 
 // The width at which a destination of this kind breaks its lines, given the width the program
 // set; 0 where lines are taken as they come.

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,10 +29,28 @@ TEST(PrintDevice, DeviceNamesInEitherCase) {
       {"lpt1:", PrintDeviceKind::FIRST_PORT}, {"LPT1:", PrintDeviceKind::FIRST_PORT},
       {"Lpt2:", PrintDeviceKind::OTHER_PORT}, {"lpt3:", PrintDeviceKind::OTHER_PORT},
       {"PRN", PrintDeviceKind::SPOOLER},      {"prn:", PrintDeviceKind::SPOOLER},
-      {"lpt1", PrintDeviceKind::SPOOLER},     {"lpt4:", PrintDeviceKind::FILE},
+      {"lpt1", PrintDeviceKind::SPOOLER},     {"LPT2", PrintDeviceKind::SPOOLER},
+      {"lpt3", PrintDeviceKind::SPOOLER},     {"lpt4:", PrintDeviceKind::FILE},
+      {"lpt1:x", PrintDeviceKind::FILE},      {"prn::", PrintDeviceKind::FILE},
       {"out.txt", PrintDeviceKind::FILE},     {"", PrintDeviceKind::FILE},
   };
   for (const auto& [name, kind] : names) EXPECT_EQ(printDeviceKind(name), kind) << name;
+}
+
+TEST(PrintDevice, LineWidthsOfEachKind) {
+  struct Case {
+    PrintDeviceKind kind;
+    int set;
+    int width;
+  };
+  const Case cases[] = {
+      {PrintDeviceKind::FIRST_PORT, 10, 10}, {PrintDeviceKind::FIRST_PORT, 132, 132},
+      {PrintDeviceKind::OTHER_PORT, 10, 80}, {PrintDeviceKind::SPOOLER, 132, 80},
+      {PrintDeviceKind::FILE, 10, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(deviceLineWidth(c.kind, c.set), c.width) << static_cast<int>(c.kind) << " " << c.set;
+  }
 }
 
 int openDescriptors() {
@@ -145,7 +165,11 @@ TEST_F(SystemPrinter, AFaultIsReportedBeforeTheSpoolerIsWaitedFor) {
   }
   EXPECT_EQ(fault, faultCodes::DEVICE_TIMEOUT);
   EXPECT_FALSE(fs::exists(finished)) << "the fault waited for the spooler";
-  printer.reset();  // the close waits for it
+  // The fault is reported once: what follows writes and closes nothing.
+  EXPECT_NO_THROW(printer->write("more"));
+  EXPECT_NO_THROW(printer->close());
+  EXPECT_FALSE(fs::exists(finished)) << "the close after the fault waited for the spooler";
+  printer.reset();  // the destination waits for it when it goes
   EXPECT_TRUE(fs::exists(finished));
   EXPECT_EQ(openDescriptors(), descriptors) << "the pipe to the spooler stayed open";
 }
@@ -202,7 +226,95 @@ TEST_F(SystemPrinter, RefusedJobIsADeviceTimeOut) {
 
 TEST_F(SystemPrinter, MissingSpoolerIsADeviceTimeOut) {
   setenv("PATH", folder_.c_str(), 1);  // no lp anywhere
+  const int descriptors = openDescriptors();
   EXPECT_EQ(faultOfPrinting("lpt1:"), faultCodes::DEVICE_TIMEOUT);
+  EXPECT_EQ(openDescriptors(), descriptors) << "the pipe to the spooler stayed open";
+}
+
+TEST_F(SystemPrinter, ASlowSpoolerGetsEveryByteOnceInOrder) {
+  installLp("sleep 0.2; cat > '" + capture_.string() + "'");
+  const int descriptors = openDescriptors();
+  std::string text;
+  for (int line = 0; text.size() < 300000; ++line) text += std::to_string(line) + "\r\n";
+  text += "!";  // a write of a single byte
+  {
+    auto printer = openSystemPrinter();
+    printer->write(text.substr(0, text.size() - 1));
+    printer->write("!");
+    printer->close();
+    EXPECT_NO_THROW(printer->close()) << "a second close";
+  }
+  EXPECT_EQ(printed().size(), text.size());
+  EXPECT_TRUE(printed() == text) << "the printout differs from the text written";
+  EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+// The fault of a spooler that ends badly: it failed, was killed, or never ended.
+TEST_F(SystemPrinter, ASpoolerThatDoesNotAcceptTheJobIsADeviceTimeOutAndIsNotLeftRunning) {
+  const fs::path pid = folder_ / "pid";
+  const fs::path finished = folder_ / "finished";
+  const std::string body = "echo $$ > '" + pid.string() + "'; cat > /dev/null; ";
+  const std::pair<const char*, std::string> spoolers[] = {
+      {"killed by a signal", body + "kill -9 $$"},
+      {"never ending", body + "sleep 5; touch '" + finished.string() + "'"},
+  };
+  for (const auto& [what, script] : spoolers) {
+    fs::remove(pid);
+    installLp(script);
+    int fault = 0;
+    try {
+      auto printer = openSystemPrinter(waitOnDescriptorAlone, std::chrono::milliseconds(300));
+      printer->write("job");
+      printer->close();
+    } catch (const RunFault& raised) {
+      fault = raised.faultCode;
+    }
+    EXPECT_EQ(fault, faultCodes::DEVICE_TIMEOUT) << what;
+    EXPECT_FALSE(fs::exists(finished)) << what << ": the spooler ran to its end";
+    const pid_t spooler = std::stoi(testing::contentsOf(pid));
+    EXPECT_EQ(::kill(spooler, 0), -1) << what << ": the spooler was not stopped and reaped";
+  }
+}
+
+TEST_F(SystemPrinter, APipeThatCannotBeMadeIsADeviceIoError) {
+  installLp("cat > /dev/null");
+  rlimit limits{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
+  rlimit none = limits;
+  none.rlim_cur = 0;  // no new descriptor at all
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  int fault = 0;
+  try {
+    openSystemPrinter();
+  } catch (const RunFault& raised) {
+    fault = raised.faultCode;
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
+  EXPECT_EQ(fault, faultCodes::DEVICE_IO_ERROR);
+}
+
+// The spooler starts with the signals the program may ignore put back to their defaults, so that
+// an interrupt or a hang-up still ends it.
+TEST_F(SystemPrinter, TheSpoolerStartsWithTheEndSignalsAtTheirDefaults) {
+  const fs::path ignored = folder_ / "ignored";
+  installLp("grep SigIgn /proc/$$/status > '" + ignored.string() + "'; cat > /dev/null");
+  const int signals[] = {SIGPIPE, SIGINT, SIGTERM, SIGHUP};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous[std::size(signals)] = {};
+  for (size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], &ignore, &previous[i]);
+  auto printer = openSystemPrinter();
+  printer->close();
+  for (size_t i = 0; i < std::size(signals); ++i) sigaction(signals[i], &previous[i], nullptr);
+
+  std::istringstream line(testing::contentsOf(ignored));
+  std::string label;
+  unsigned long long mask = 0;
+  line >> label >> std::hex >> mask;
+  ASSERT_EQ(label, "SigIgn:");
+  for (int signal : signals) {
+    EXPECT_EQ(mask & (1ULL << (signal - 1)), 0U) << "signal " << signal << " stays ignored";
+  }
 }
 
 }  // namespace
