@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/faults.h"
 #include "tests/support/file_contents.h"
@@ -278,17 +279,32 @@ TEST_F(SystemPrinter, ASpoolerThatDoesNotAcceptTheJobIsADeviceTimeOutAndIsNotLef
 
 TEST_F(SystemPrinter, APipeThatCannotBeMadeIsADeviceIoError) {
   installLp("cat > /dev/null");
+  // The sanitizer build checks the type of a thrown fault through a pipe of its own, once per
+  // type: a fault thrown first spares it that check when no descriptor is left.
+  try {
+    raiseFault(faultCodes::DEVICE_IO_ERROR, faultLines::PRINTER_OPEN);
+  } catch (const RunFault&) {
+  }
+  // A descriptor table with one free place: a pipe needs two.
   rlimit limits{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limits), 0);
-  rlimit none = limits;
-  none.rlim_cur = 0;  // no new descriptor at all
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  rlimit small = limits;
+  small.rlim_cur = 256;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &small), 0);
+  std::vector<int> filling;
+  for (int descriptor; (descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+    filling.push_back(descriptor);
+  }
+  ASSERT_FALSE(filling.empty());
+  close(filling.back());
+  filling.pop_back();
   int fault = 0;
   try {
     openSystemPrinter();
   } catch (const RunFault& raised) {
     fault = raised.faultCode;
   }
+  for (int descriptor : filling) close(descriptor);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limits), 0);
   EXPECT_EQ(fault, faultCodes::DEVICE_IO_ERROR);
 }
