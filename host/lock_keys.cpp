@@ -15,9 +15,9 @@ namespace tabulon {
 
 namespace {
 
-bool consoleFlags(unsigned char& flags) {
+bool consoleFlags(int console, unsigned char& flags) {
   char value = 0;
-  if (ioctl(STDIN_FILENO, KDGKBLED, &value) != 0) return false;
+  if (ioctl(console, KDGKBLED, &value) != 0) return false;
   flags = static_cast<unsigned char>(value);
   return true;
 }
@@ -40,14 +40,16 @@ bool endsWith(const std::string& text, const std::string& ending) {
 
 }  // namespace
 
-LockKeyReader::LockKeyReader() {
+LockKeyReader::LockKeyReader() : LockKeyReader(STDIN_FILENO, "/sys/class/leds") {}
+
+LockKeyReader::LockKeyReader(int console, const std::string& ledFolder) {
   unsigned char flags = 0;
-  if (consoleFlags(flags)) {
-    console_ = true;
+  if (consoleFlags(console, flags)) {
+    console_ = console;
     return;
   }
   std::error_code error;
-  for (const auto& led : std::filesystem::directory_iterator("/sys/class/leds", error)) {
+  for (const auto& led : std::filesystem::directory_iterator(ledFolder, error)) {
     std::string name = led.path().filename().string();
     bool caps = endsWith(name, "::capslock");
     bool num = endsWith(name, "::numlock");
@@ -64,9 +66,9 @@ LockKeyReader::~LockKeyReader() {
 }
 
 LockStates LockKeyReader::read() const {
-  if (console_) {
+  if (console_ >= 0) {
     unsigned char flags = 0;
-    if (!consoleFlags(flags)) return {};
+    if (!consoleFlags(console_, flags)) return {};
     return {(flags & K_CAPSLOCK) != 0, (flags & K_NUMLOCK) != 0};
   }
   return {anyLit(capsLeds_), anyLit(numLeds_)};
