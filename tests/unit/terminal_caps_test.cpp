@@ -42,7 +42,7 @@ const char* const ENTRIES = R"(tabtest-ansi|ANSI with padding,
 	kich1=\E, kdch1=\177, kbs=^H, kc1=\EOq, kRIT5=\E[5C,
 tabtest-plain|ANSI moves but the row move,
 	colors#8,
-	flash=\Eg,
+	flash=\Eg, rev=\E[7m$<>x>,
 	cnorm=\E[?25h$<1>,
 	cup=\E[%i%p1%d;%p2%dH$<5>, cuf=\E[%p1%dC, cub=\E[%p1%dD, cud=\E[%p1%dB,
 	cuu=\E[%p1%dA, hpa=\E[%i%p1%dG, vpa=\E[%i%p1%dd$<1>,
@@ -54,6 +54,19 @@ tabtest-bare|next to nothing,
 tabtest-one|one colour,
 	colors#1, cols#1,
 	setaf=\E[3%p1%dm, setab=\E[4%p1%dm,
+tabtest-paper|a hardcopy terminal,
+	hc, cols#80,
+tabtest-keys|every key by a string of its own,
+	kcuu1=\E[101~, kcud1=\E[102~, kcub1=\E[103~, kcuf1=\E[104~,
+	khome=\E[105~, ka1=\E[106~, kend=\E[107~, kc1=\E[108~,
+	kpp=\E[109~, ka3=\E[110~, knp=\E[111~, kc3=\E[112~,
+	kb2=\E[113~, kich1=\E[114~, kdch1=\E[115~, kcbt=\E[116~,
+	kent=\E[117~, kbs=\E[118~,
+	kf1=\E[119~, kf2=\E[120~, kf3=\E[121~, kf4=\E[122~, kf5=\E[123~,
+	kf6=\E[124~, kf7=\E[125~, kf8=\E[126~, kf9=\E[127~, kf10=\E[128~,
+	kf11=\E[129~, kf12=\E[130~,
+	kLFT5=\E[131~, kRIT5=\E[132~, kHOM5=\E[133~, kEND5=\E[134~,
+	kPRV5=\E[135~, kNXT5=\E[136~,
 tabtest-uncounted|colours without a count,
 	setaf=\E[3%p1%dm, setab=\E[4%p1%dm,
 	cup=\E[%i%p1%d;%p2%dH,
@@ -161,6 +174,7 @@ TEST_F(Terminfo, PlainEntryLacksTheShortcuts) {
   PainterStrings strings = painterStrings();
   EXPECT_EQ(strings.normal, "");
   EXPECT_EQ(strings.bold, "");
+  EXPECT_EQ(strings.reverse, "\033[7mx>") << "an empty padding, then text";
   EXPECT_EQ(strings.clearScreen, "");
   EXPECT_FALSE(strings.backgroundColourErase);
   EXPECT_FALSE(strings.autoMargins);
@@ -224,6 +238,7 @@ TEST_F(Terminfo, WithoutAnEntry) {
   unsetenv("TERM");
   EXPECT_FALSE(loadTerminfo(descriptor_));
   expectNothing("without TERM");
+  EXPECT_FALSE(load("tabtest-paper")) << "a hardcopy terminal";
 }
 
 TEST(TerminfoStrings, WhatCountsAsACapability) {
@@ -266,6 +281,61 @@ TEST_F(Terminfo, DecoderLearnsTheEntrysKeys) {
   while (auto key = unlearned.next(start)) keys.push_back(*key);
   EXPECT_EQ(keys, (Keys{KeyPress::ofCharacter(keyCodes::ESCAPE), KeyPress::ofCharacter('X'),
                         KeyPress::ofScan(scanCodes::UNKNOWN)}));
+}
+
+// Each key terminfo names, sent as a string no fixed table knows, arrives as its PC key; the
+// extended keys the sheet ignores still carry the PC's scan codes.
+TEST_F(Terminfo, EveryTerminfoKeyArrivesAsItsPcKey) {
+  ASSERT_TRUE(load("tabtest-keys"));
+  KeyDecoder decoder;
+  decoder.learnTerminfoKeys();
+  auto scan = [](int code) { return KeyPress::ofScan(static_cast<unsigned char>(code)); };
+  const KeyPress expected[] = {
+      scan(scanCodes::UP),
+      scan(scanCodes::DOWN),
+      scan(scanCodes::LEFT),
+      scan(scanCodes::RIGHT),
+      scan(scanCodes::HOME),
+      scan(scanCodes::HOME),
+      scan(scanCodes::END),
+      scan(scanCodes::END),
+      scan(scanCodes::PAGE_UP),
+      scan(scanCodes::PAGE_UP),
+      scan(scanCodes::PAGE_DOWN),
+      scan(scanCodes::PAGE_DOWN),
+      scan(0x4C),
+      scan(scanCodes::INSERT),
+      scan(scanCodes::DELETE),
+      scan(15),
+      KeyPress::ofCharacter(keyCodes::ENTER),
+      KeyPress::ofCharacter(keyCodes::BACKSPACE),
+      scan(0x3B),
+      scan(0x3C),
+      scan(0x3D),
+      scan(0x3E),
+      scan(0x3F),
+      scan(0x40),
+      scan(0x41),
+      scan(0x42),
+      scan(0x43),
+      scan(0x44),
+      scan(0x85),
+      scan(0x86),
+      scan(scanCodes::CTRL_LEFT),
+      scan(scanCodes::CTRL_RIGHT),
+      scan(0x77),
+      scan(0x75),
+      scan(0x84),
+      scan(0x76),
+  };
+  auto at = KeyDecoder::Clock::time_point{} + std::chrono::hours(1);
+  int number = 101;
+  for (const KeyPress& key : expected) {
+    decoder.feed("\033[" + std::to_string(number) + "~", at);
+    EXPECT_EQ(decoder.next(at), key) << "the key sent as ESC [ " << number << " ~";
+    EXPECT_FALSE(decoder.next(at).has_value());
+    ++number;
+  }
 }
 
 }  // namespace

@@ -215,6 +215,21 @@ TEST_F(KeyWaitDeathTest, AnEndSignalBeforeOrDuringTheWait) {
   EXPECT_EXIT(during(), ::testing::ExitedWithCode(0), "\\[signal 2\\]");
 }
 
+// A wait watches its own terminal only: standard input hung up elsewhere does not end it.
+TEST_F(KeyWaitDeathTest, AWaitWatchesNoOtherDescriptor) {
+  auto child = [this] {
+    int hungUp[2];
+    if (pipe(hungUp) != 0 || dup2(hungUp[0], STDIN_FILENO) < 0) report("no pipe");
+    close(hungUp[1]);
+    TerminalInput input(terminal_[0]);
+    std::thread writer = sendLater("x");
+    std::string wake = nameOf(input.wait(std::nullopt));
+    writer.join();
+    report(wake + " " + keysOf(input));
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[INPUT x\\]");
+}
+
 // A terminal noted as lost ends the next wait as a hang-up; signals merely held do not.
 TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
   auto held = [this] {
