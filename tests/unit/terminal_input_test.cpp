@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -215,6 +216,46 @@ TEST_F(KeyWaitDeathTest, AnEndSignalBeforeOrDuringTheWait) {
   EXPECT_EXIT(during(), ::testing::ExitedWithCode(0), "\\[signal 2\\]");
 }
 
+// A resize that arrives on another thread ends a wait without a limit through the wake-up pipe,
+// before the bytes that follow it.
+TEST_F(KeyWaitDeathTest, AResizeOnAnotherThreadEndsTheWait) {
+  auto child = [this] {
+    terminalSignals::watchForEndRequests();
+    sigset_t resize;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &resize, nullptr);  // the handler runs on the other thread
+    TerminalInput input(terminal_[0]);
+    std::thread other([this] {
+      sigset_t none;
+      sigemptyset(&none);
+      pthread_sigmask(SIG_SETMASK, &none, nullptr);
+      std::this_thread::sleep_for(milliseconds(30));
+      kill(getpid(), SIGWINCH);
+      std::this_thread::sleep_for(milliseconds(300));
+      send(terminal_[1], "x");
+    });
+    std::string seen = nameOf(input.wait(std::nullopt));
+    seen += " [" + keysOf(input) + "] ";
+    seen += nameOf(input.wait(std::chrono::seconds(5)));
+    other.join();
+    report(seen + " " + keysOf(input));
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[RESIZE \\[\\] INPUT x\\]");
+}
+
+// A poll that fails (here for more descriptors than the process may have) ends the run as a
+// hang-up rather than spinning.
+TEST_F(KeyWaitDeathTest, AFailedPollEndsTheRun) {
+  auto child = [this] {
+    TerminalInput input(terminal_[0]);
+    rlimit few{2, 2};
+    if (setrlimit(RLIMIT_NOFILE, &few) != 0) report("no limit");
+    report(endOf(input, milliseconds(0)));
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[hang-up 0\\]");
+}
+
 // A wait watches its own terminal only: standard input hung up elsewhere does not end it.
 TEST_F(KeyWaitDeathTest, AWaitWatchesNoOtherDescriptor) {
   auto child = [this] {
@@ -230,7 +271,8 @@ TEST_F(KeyWaitDeathTest, AWaitWatchesNoOtherDescriptor) {
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[INPUT x\\]");
 }
 
-// A terminal noted as lost ends the next wait as a hang-up; signals merely held do not.
+// A terminal noted as lost ends the next wait as a hang-up; signals merely held do not; the end
+// of the input is a hang-up and is noted as one.
 TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
   auto held = [this] {
     TerminalInput input(terminal_[0]);
@@ -247,6 +289,15 @@ TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
     report(endOf(input, milliseconds(0)));
   };
   EXPECT_EXIT(lost(), ::testing::ExitedWithCode(0), "\\[hang-up 0\\]");
+
+  // The end of the input is noted as a lost terminal, for whatever runs next.
+  auto ended = [this] {
+    TerminalInput input(terminal_[0]);
+    close(terminal_[1]);
+    std::string end = endOf(input, milliseconds(0));
+    report(end + (terminalSignals::terminalLost() ? " noted" : " not noted"));
+  };
+  EXPECT_EXIT(ended(), ::testing::ExitedWithCode(0), "\\[hang-up 0 noted\\]");
 }
 
 }  // namespace
