@@ -39,7 +39,7 @@ const char* const ENTRIES = R"(tabtest-ansi|ANSI with padding,
 	rep=%p1%c\E[%p2%{1}%-%db, ech=\E[%p1%dX, cr=\r,
 	setaf=\E[3%p1%dm, setab=\E[4%p1%dm,
 	kcuu1=\EOA, kf5=\E[M, kf7=\EX, kf8=\E[[[Q, kf9=\E[25;1;2~,
-	kich1=\E, kdch1=\177, kbs=^H, kc1=\EOq, kRIT5=\E[5C,
+	kich1=\E, kdch1=\177, kbs=^H, kc1=\EOq, kRIT5=\E[5C, kf6=\E[2,
 tabtest-plain|ANSI moves but the row move,
 	colors#8,
 	flash=\Eg, rev=\E[7m$<>x>,
@@ -274,6 +274,10 @@ TEST_F(Terminfo, DecoderLearnsTheEntrysKeys) {
   EXPECT_EQ(keysOf("\x7F\x08"), (Keys{KeyPress::ofCharacter(keyCodes::BACKSPACE),
                                       KeyPress::ofCharacter(keyCodes::BACKSPACE)}));
   EXPECT_EQ(keysOf("\033Oq"), Keys{KeyPress::ofCharacter('1')}) << "keypad 1, not End";
+  // A key string that begins a longer one is decided by the bytes after it.
+  EXPECT_EQ(keysOf("\033[2~"), Keys{KeyPress::ofScan(scanCodes::INSERT)});
+  EXPECT_EQ(keysOf("\033[2"), Keys{KeyPress::ofScan(F1.code + 5)});
+  EXPECT_EQ(keysOf("\033[2x"), (Keys{KeyPress::ofScan(F1.code + 5), KeyPress::ofCharacter('x')}));
 
   KeyDecoder unlearned;
   unlearned.feed("\033X\033[M", start);
