@@ -5,7 +5,6 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "host/cp437.h"
@@ -242,15 +241,15 @@ KeyDecoder::Step KeyDecoder::decodeOne(bool finalDecision) {
 
 KeyDecoder::Step KeyDecoder::decodeEscape(bool finalDecision) {
   // The longest known sequence the held bytes begin with, unless a longer one may still come.
+  // The sequences they begin with are prefixes of one another and so sort shortest first.
   std::optional<std::pair<std::size_t, KeyPress>> known;
-  auto candidate = sequences_.lower_bound(std::string_view(held_).substr(0, 1));
+  auto candidate = sequences_.lower_bound("\033");
   for (; candidate != sequences_.end() && candidate->first[0] == ESC; ++candidate) {
     const std::string& bytes = candidate->first;
-    if (held_.compare(0, bytes.size(), bytes) == 0) {
-      if (!known || bytes.size() > known->first) known.emplace(bytes.size(), candidate->second);
-    } else if (!finalDecision && bytes.size() > held_.size() &&
-               bytes.compare(0, held_.size(), held_) == 0) {
-      return Step::NEEDS_MORE;
+    if (held_.starts_with(bytes)) {
+      known.emplace(bytes.size(), candidate->second);
+    } else if (!finalDecision && bytes.starts_with(held_)) {
+      return Step::NEEDS_MORE;  // a longer sequence that may still come
     }
   }
   if (known) {
@@ -258,29 +257,28 @@ KeyDecoder::Step KeyDecoder::decodeEscape(bool finalDecision) {
     return Step::DECODED;
   }
   // Sequences of the usual forms that no table knows are swallowed whole as one unknown key,
-  // so that their bytes do not arrive as typed characters: CSI parameters and a final byte, or
-  // SS3 and one byte.
-  if (held_.size() >= 2 && held_[1] == '[') {
-    for (std::size_t i = 2; i < held_.size(); ++i) {
-      auto byte = static_cast<unsigned char>(held_[i]);
-      if (byte >= 0x40 && byte <= 0x7E) {
-        emit(i + 1, UNKNOWN_KEY);
+  // so that their bytes do not arrive as typed characters: CSI, parameter and intermediate bytes
+  // (0x20 to 0x3F) and a final byte (0x40 to 0x7E); or SS3 and one byte. An Esc alone, CSI alone
+  // and SS3 alone begin sequences of the fixed table, so the search above keeps them waiting.
+  if (held_.starts_with("\033[")) {
+    std::size_t length = 2;
+    bool unfinished = true;
+    for (char c : std::string_view(held_).substr(2)) {
+      auto byte = static_cast<unsigned char>(c);
+      ++length;
+      if (byte < 0x20 || byte > 0x7E) {  // not a sequence after all
+        unfinished = false;
+        break;
+      }
+      if (byte >= 0x40) {
+        emit(length, UNKNOWN_KEY);
         return Step::DECODED;
       }
-      if (byte < 0x20 || byte > 0x3F) break;  // not a sequence after all
     }
-    bool unfinished = std::all_of(held_.begin() + 2, held_.end(), [](char c) {
-      return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x3F;
-    });
     if (unfinished && !finalDecision) return Step::NEEDS_MORE;
-  } else if (held_.size() >= 2 && held_[1] == 'O') {
-    if (held_.size() >= 3) {
-      emit(3, UNKNOWN_KEY);
-      return Step::DECODED;
-    }
-    if (!finalDecision) return Step::NEEDS_MORE;
-  } else if (held_.size() == 1 && !finalDecision) {
-    return Step::NEEDS_MORE;
+  } else if (held_.size() >= 3 && held_[1] == 'O') {
+    emit(3, UNKNOWN_KEY);
+    return Step::DECODED;
   }
   // A bare Esc; whatever follows is decoded on its own.
   emit(1, KeyPress::ofCharacter(keyCodes::ESCAPE));

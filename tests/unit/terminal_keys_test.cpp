@@ -206,6 +206,8 @@ TEST(KeyDecoder, Utf8BoundaryTable) {
       {"the full block", "\xE2\x96\x88", {character(0xDB)}},
       {"peseta sign", "\xE2\x82\xA7", {character(0x9E)}},
       {"a third byte that breaks the character", "\xE2\x94\x41", {R, character('A')}},
+      {"a third byte of 7F", "\xE2\x94\x7F", {R, KeyPress::ofCharacter(keyCodes::BACKSPACE)}},
+      {"a third byte of C0", "\xE2\x94\xC0", {R, R}},
       {"F0 80 is overlong", "\xF0\x80\x80\x80", {R, R, R, R}},
       {"F0 8F is overlong", "\xF0\x8F\xBF\xBF", {R, R, R, R}},
       {"F0 90 80 80, the first four-byte character", "\xF0\x90\x80\x80", {R}},
