@@ -108,9 +108,8 @@ Sequence newLines(int rows, int column) {
   return move;
 }
 
-// The bytes of ESC [ n final.
-std::size_t csiSize(int value, bool oneIsDefault = true) {
-  if (oneIsDefault && value == 1) return 3;
+// The bytes of ESC [ n final with n written out (the repeat and the erase of n characters).
+std::size_t csiSize(int value) {
   return value >= 10 ? 5 : 4;
 }
 
@@ -171,11 +170,9 @@ void TerminalPainter::markAllChanged() {
   changedLast_.fill(LAST_COLUMN);
 }
 
+// The clear that comes first sets the cursor and the attributes anew.
 void TerminalPainter::forget() {
   clearFirst_ = true;
-  row_ = column_ = -1;
-  atMargin_ = false;
-  attribute_ = -1;
   markAllChanged();
 }
 
@@ -404,7 +401,7 @@ int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, i
     if (needsPaint(page, row, next, unknown)) end = next;
   }
   const int count = end - column;
-  if (count == 0 || csiSize(count, false) >= static_cast<std::size_t>(count)) return column;
+  if (count == 0 || csiSize(count) >= static_cast<std::size_t>(count)) return column;
   Sequence repeat;
   repeat.csi(count, 'b', false);
   out_.append(repeat.bytes, repeat.size);
@@ -428,9 +425,9 @@ int TerminalPainter::eraseBlanks(const ScreenBuffer& page, int row, int column, 
   if (!toLineEnd && !strings_.ansiErase) return column - 1;
   const int count = needed - column + 1;
   std::size_t writing = static_cast<std::size_t>(count);
-  if (strings_.ansiRepeat && count > 1) writing = std::min(writing, 1 + csiSize(count - 1, false));
+  if (strings_.ansiRepeat && count > 1) writing = std::min(writing, 1 + csiSize(count - 1));
   // An erase leaves the cursor where it was: a move past the run usually follows.
-  std::size_t erasing = toLineEnd ? strings_.clearToLineEnd.size() : csiSize(count, false) + 4;
+  std::size_t erasing = toLineEnd ? strings_.clearToLineEnd.size() : csiSize(count) + 4;
   if (erasing >= writing && !unwritable(row, needed)) return column - 1;
   moveTo(row, column, false);
   if (attribute_ < 0 || (attribute_ & 0x70) != 0)

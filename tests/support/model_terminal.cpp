@@ -188,6 +188,9 @@ void ModelTerminal::play(std::string_view bytes) {
       if ((next & 0xC0) != 0x80) return refuse("a broken character", bytes.substr(at, 4));
       code = (code << 6) | (next & 0x3F);
     }
+    // The least code of each length: a longer form of a smaller code is not a character.
+    static const char32_t LEAST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < LEAST[length]) return refuse("an overlong character", bytes.substr(at, 4));
     if (code >= 0x80 && code < 0xA0) return refuse("a C1 control", bytes.substr(at, 2));
     at += static_cast<std::size_t>(length);
     print(code);

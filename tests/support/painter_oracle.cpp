@@ -90,15 +90,24 @@ PainterOracle::PainterOracle(const char* type, bool utf8, bool colour, int rows,
     auto character = static_cast<unsigned char>(byte);
     glyphs_[byte] = utf8 ? static_cast<wchar_t>(cp437ToUnicode(character))
                          : static_cast<wchar_t>(cp437ToAscii(character));
-    shownGlyphs_[byte] = static_cast<char32_t>(glyphs_[byte]) & (utf8 ? 0x1FFFFF : 0x7F);
     const TerminalLook look = colours_.terminalLook(byte);
     wantedLooks_[byte] =
         ModelLook{look.bold && bold,           look.dim && dim, look.reverse && reverse,
                   look.invisible && invisible, look.foreground, look.background};
   }
-  painter_.start(colours_, glyphs_, utf8);
+  utf8_ = utf8;
+  useGlyphs(glyphs_);
   page_.clear();
   resize(rows, columns);
+}
+
+void PainterOracle::useGlyphs(const wchar_t (&glyphs)[256]) {
+  useEntry(type_);
+  for (int byte = 0; byte < 256; ++byte) {
+    glyphs_[byte] = glyphs[byte];
+    shownGlyphs_[byte] = static_cast<char32_t>(glyphs[byte]) & (utf8_ ? 0x1FFFFF : 0x7F);
+  }
+  painter_.start(colours_, glyphs_, utf8_);
 }
 
 void PainterOracle::write(int row, int column, int attribute, std::string_view cp437) {
@@ -164,7 +173,9 @@ std::string PainterOracle::paintLinesAndCompare(const std::vector<std::string>& 
       const char32_t wanted =
           column < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[column]) : ' ';
       const bool visible = cell.character != ' ' && !cell.look.invisible;
-      if ((wanted == ' ' && visible) || (wanted != ' ' && cell.character != wanted)) {
+      // The lines are written in the normal look.
+      if ((wanted == ' ' && visible) ||
+          (wanted != ' ' && !(cell == ModelCell{wanted, wantedLooks_[attributes::NORMAL]}))) {
         return "cell " + std::to_string(row + 1) + "," + std::to_string(column + 1) + " shows " +
                describe(cell);
       }

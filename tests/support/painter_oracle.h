@@ -38,6 +38,8 @@ class PainterOracle {
   TerminalPainter& painter() { return painter_; }
   const ModelTerminal& terminal() const { return *terminal_; }
 
+  // Starts the painter again with other glyphs for the CP437 bytes, UTF-8 as before.
+  void useGlyphs(const wchar_t (&glyphs)[256]);
   // Writes CP437 text at a place of the page in an attribute, as the program does.
   void write(int row, int column, int attribute, std::string_view cp437);
   // A new terminal size: the terminal shows anything afterwards.
@@ -61,6 +63,7 @@ class PainterOracle {
   void changeOnce(ChangeBytes& bytes);
 
   const char* type_;
+  bool utf8_ = true;
   ModelMargins margins_;
   // What each page cell should show: its glyph, and the look of each attribute without the
   // video attributes the entry lacks.
