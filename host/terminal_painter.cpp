@@ -361,11 +361,10 @@ void TerminalPainter::stepForward(int cells) {
     row_ = column_ = -1;  // where it stays differs by terminal
   } else if (strings_.newlineGlitch) {
     atMargin_ = true;
-  } else if (row_ < lastRow_) {
+  } else {
+    // The corner that would scroll is never written, so the terminal has the next row.
     ++row_;
     column_ = 0;
-  } else {
-    row_ = column_ = -1;  // below the page's last row
   }
 }
 
@@ -385,10 +384,9 @@ void TerminalPainter::put(int row, int column, ScreenCell cell) {
 int TerminalPainter::repeatLast(const ScreenBuffer& page, int row, int column, int last,
                                 bool unknown) {
   ScreenCell written = shown_[row][column];
-  // Only an ASCII character: some terminals that take the sequence (tmux) repeat no other.
-  if (row_ != row || atMargin_ || column >= last || glyphBytes_[written.character].size() != 1) {
-    return column;
-  }
+  // Only an ASCII character: some terminals that take the sequence (tmux) repeat no other. Before
+  // the last column the cursor stands just after it; at the last column no cell follows.
+  if (glyphBytes_[written.character].size() != 1) return column;
   // The run goes on over cells that already show the character, so that one repeat covers the
   // gaps between cells that need it; it ends at the last cell that needs painting.
   int end = column;
@@ -425,10 +423,10 @@ int TerminalPainter::eraseBlanks(const ScreenBuffer& page, int row, int column, 
   if (!toLineEnd && !strings_.ansiErase) return column - 1;
   const int count = needed - column + 1;
   std::size_t writing = static_cast<std::size_t>(count);
-  if (strings_.ansiRepeat && count > 1) writing = std::min(writing, 1 + csiSize(count - 1));
+  if (strings_.ansiRepeat) writing = std::min(writing, 1 + csiSize(count - 1));
   // An erase leaves the cursor where it was: a move past the run usually follows.
   std::size_t erasing = toLineEnd ? strings_.clearToLineEnd.size() : csiSize(count) + 4;
-  if (erasing >= writing && !unwritable(row, needed)) return column - 1;
+  if (erasing >= writing) return column - 1;
   moveTo(row, column, false);
   if (attribute_ < 0 || (attribute_ & 0x70) != 0)
     setAttribute(page.at(row + 1, column + 1).attribute);
@@ -450,7 +448,8 @@ int TerminalPainter::eraseBlanks(const ScreenBuffer& page, int row, int column, 
 
 // The clear removes what others wrote. Where it fills with the sheet's black, the painter knows
 // every cell as a blank on black; elsewhere it leaves blanks in the terminal's own colours, which
-// are not relied on: every cell is painted after it.
+// are not relied on: every cell is painted after it (forget, which asks for the clear, marked
+// them all changed).
 void TerminalPainter::clearTerminal() {
   out_ += strings_.normal;
   attribute_ = PLAIN;
@@ -463,7 +462,6 @@ void TerminalPainter::clearTerminal() {
     for (auto& row : shown_) row.fill(blank);
   }
   unknownRows_.fill(!erasesToBlack_);
-  markAllChanged();
   clearFirst_ = false;
 }
 

@@ -98,7 +98,14 @@ PainterOracle::PainterOracle(const char* type, bool utf8, bool colour, int rows,
   utf8_ = utf8;
   useGlyphs(glyphs_);
   page_.clear();
-  resize(rows, columns);
+  // The painter starts at the page's size: it is told only of another.
+  makeTerminal(rows, columns);
+  if (rows != SCREEN_ROWS || columns != SCREEN_COLS) painter_.setTerminalSize(rows, columns);
+}
+
+void PainterOracle::makeTerminal(int rows, int columns) {
+  terminal_ = std::make_unique<ModelTerminal>(rows, columns, margins_);
+  terminal_->scramble(static_cast<unsigned>(rows * 1000 + columns));
 }
 
 void PainterOracle::useGlyphs(const wchar_t (&glyphs)[256]) {
@@ -116,11 +123,13 @@ void PainterOracle::write(int row, int column, int attribute, std::string_view c
   page_.write(cp437, [this](int r, int c) { painter_.markChanged(r, c, c); });
 }
 
+// A new size may leave anything on the terminal, which the program then has repainted whole; the
+// same size again changes nothing.
 void PainterOracle::resize(int rows, int columns) {
-  terminal_ = std::make_unique<ModelTerminal>(rows, columns, margins_);
-  terminal_->scramble(static_cast<unsigned>(rows * 1000 + columns));
+  const bool changed = rows != terminal_->rows() || columns != terminal_->columns();
+  if (changed) makeTerminal(rows, columns);
   painter_.setTerminalSize(rows, columns);
-  painter_.forget();
+  if (changed) painter_.forget();
 }
 
 void PainterOracle::scramble(unsigned seed) {

@@ -42,7 +42,7 @@ class PainterOracle {
   void useGlyphs(const wchar_t (&glyphs)[256]);
   // Writes CP437 text at a place of the page in an attribute, as the program does.
   void write(int row, int column, int attribute, std::string_view cp437);
-  // A new terminal size: the terminal shows anything afterwards.
+  // A new terminal size: the terminal shows anything afterwards. The same size changes nothing.
   void resize(int rows, int columns);
   // Someone else wrote on the terminal.
   void scramble(unsigned seed);
@@ -61,6 +61,7 @@ class PainterOracle {
 
  private:
   void changeOnce(ChangeBytes& bytes);
+  void makeTerminal(int rows, int columns);
 
   const char* type_;
   bool utf8_ = true;
