@@ -86,6 +86,7 @@ TEST(Quit, LeavesTheSheetOnScreen) {
   EXPECT_TRUE(s.quit());
   EXPECT_EQ(s.text(3, 4, 9), "Kept     ");
   EXPECT_EQ(s.fake().screen().cursorRow(), 22);
+  EXPECT_EQ(s.fake().screen().cursorColumn(), 1);
 }
 
 TEST(New, StartsOverFromTheTitleBox) {

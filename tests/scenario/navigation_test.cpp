@@ -67,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         Place{".Z1{Enter}.R1{Enter}", "R01", 0, 17, 0}, Place{".Z51{Enter}", "Z50", 28, 18, 1},
         Place{".[50{Enter}", "Z50", 28, 18, 1}, Place{".@50{Enter}", "A50", 28, 0, 1},
         Place{"/Wr.A50{Enter}", "A50", 28, 0, 0}, Place{"/Wc.Z1{Enter}", "Z01", 0, 18, 0},
+        // Under titles a scroll back to row 1, column A or column B puts it first.
+        Place{"/Wr.A40{Enter}.A1{Enter}", "A01", 0, 0, 0},
+        Place{"/Wc.Z1{Enter}.A30{Enter}", "A30", 28, 0, 0},
+        Place{"/Wc.Z1{Enter}.B1{Enter}", "B01", 0, 0, 0},
+        // A sheet shorter than the window never scrolls down.
+        Place{"/Z10{Enter}{Enter}{Enter}{Enter}{Enter}.Z5{Enter}", "Z05", 0, 18, 0},
         // A sheet narrower than the window never scrolls sideways.
         Place{"/Z{Enter}E{Enter}{Enter}{Enter}{Enter}.E30{Enter}", "E30", 28, 0, 0}));
 
@@ -113,6 +119,12 @@ TEST(Jump, StepsAfterEntryInsideTheWindowOnly) {
   Scenario down;  // a long label moves the cursor first; the step follows from there
   down.runOnSheet("/JC.B3{Enter}'abcdefghijklmnopqrst{Enter}");
   EXPECT_EQ(down.contentsLine(), "D04=(blank)");
+
+  Scenario highlight;  // Enter alone steps too, and the cell left behind loses its highlight
+  highlight.runOnSheet("/Jc{Enter}");
+  EXPECT_EQ(highlight.contentsLine(), "A02=(blank)");
+  EXPECT_EQ(highlight.attributeAt(3, 4), 7);
+  EXPECT_EQ(highlight.attributeAt(4, 4), 112);
 
   Scenario off;  // any other key switches the step off
   off.runOnSheet("/JC/J{Esc}{Enter}{Enter}");

@@ -64,5 +64,14 @@ TEST(Window, ACellUnderTheTitleColumnCountsAsVisibleAndHomeDrawsTheTitlesAgain) 
   EXPECT_EQ(s.text(3, 4, 9), "Name     ");
 }
 
+TEST(Window, AnyOtherWindowCodeDrawsNoTitles) {
+  Scenario s;  // such a code comes from a data file written elsewhere
+  s.runOnSheet("'Name{Enter}.K1{Enter}");
+  titleMode = 'X';
+  s.continueWith("{Home}");
+  EXPECT_EQ(s.text(2, 7, 1), "K");
+  EXPECT_EQ(s.text(3, 4, 9), std::string(9, ' '));
+}
+
 }  // namespace
 }  // namespace tabulon
