@@ -34,6 +34,10 @@ TEST(Window, TitleColumnAndSwitchingTitlesOff) {
   EXPECT_EQ(s.text(2, 3, 9), "\xDB\xDB\xDB A \xDB\xDB\xDB");
   EXPECT_EQ(s.text(3, 4, 9), "Name     ");
 
+  Scenario tall;  // the title column covers every window row, the last one too
+  tall.runOnSheet(".A22{Enter}'Last{Enter}/Wc.K1{Enter}");
+  EXPECT_EQ(tall.text(24, 4, 9), "Last     ");
+
   Scenario off;
   off.runOnSheet("'Name{Enter}/Wc.K1{Enter}/W ");
   EXPECT_EQ(titleMode, ' ');
