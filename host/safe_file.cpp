@@ -89,7 +89,8 @@ void syncFolder(const std::string& target) {
 // The name a chain of symbolic links from `path` ends at: the first name that is no link, or
 // the target of the last link when it dangles. False with errno set when it cannot be followed.
 bool resolveLinks(std::string path, std::string& resolved) {
-  for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+  // One look more than the links it may follow: the name the last link gives is looked at too.
+  for (int depth = 0; depth <= MAX_LINK_DEPTH; ++depth) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
       if (errno != ENOENT) return false;

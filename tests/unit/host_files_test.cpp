@@ -24,6 +24,7 @@
 #include "core/faults.h"
 #include "host/files.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/system_calls.h"
 
 namespace tabulon {
 namespace {
@@ -35,14 +36,30 @@ void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// The fault a file action raises; 0 when it completes.
-int faultOf(const std::function<void()>& action) {
+// The fault a file action raises, and the place it names; 0 and 0 when it completes.
+std::pair<int, int> faultAndLineOf(const std::function<void()>& action) {
   try {
     action();
   } catch (const RunFault& fault) {
-    return fault.faultCode;
+    return {fault.faultCode, fault.faultLine};
   }
-  return 0;
+  return {0, 0};
+}
+
+int faultOf(const std::function<void()>& action) {
+  return faultAndLineOf(action).first;
+}
+
+// The descriptors this process has open, so that a test sees one left behind.
+std::vector<std::string> openDescriptors() {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    found.push_back(entry.path().filename().string() + " " +
+                    fs::read_symlink(entry.path(), error).string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 void save(const fs::path& path, const std::string& text, WriteMode mode) {
@@ -616,6 +633,264 @@ TEST_F(FifoFiles, NoWriterYetIsNoEndOfTheFile) {
   EXPECT_EQ(file->readByte(), std::nullopt);
   EXPECT_TRUE(file->stoppedByEnd());
   EXPECT_EQ(waits_.size(), 3u);
+}
+
+// A disk that fails at one step: the fault names the step, the earlier file stays whole where
+// it can, and neither a temporary file nor a descriptor is left. The failures come from the
+// wrappers of the C library's calls, which fail the chosen call once.
+struct FailingStep {
+  const char* call;
+  int error;
+  int nth;    // which call of that function fails, counted from the close or the open
+  int fault;  // 0: the write completes
+  int line;
+  bool keptEarlier;  // the earlier bytes are there after the fault
+};
+
+TEST_F(HostFiles, AFailingStepOfTheReplacementKeepsTheEarlierFile) {
+  const FailingStep steps[] = {
+      {"pwrite", EIO, 1, 57, faultLines::FILE_WRITE, true},
+      {"pwrite", ENOSPC, 1, 61, faultLines::FILE_WRITE, true},
+      {"pwrite", EINTR, 1, 0, 0, false},  // tried again
+      {"fsync", EIO, 1, 57, faultLines::FILE_CLOSE, true},
+      {"close", EIO, 1, 57, faultLines::FILE_CLOSE, true},
+      {"rename", EROFS, 1, 70, faultLines::FILE_REPLACE, true},
+  };
+  fs::path saved = folder_ / "SAVED.QX";
+  for (const FailingStep& step : steps) {
+    SCOPED_TRACE(std::string(step.call) + " " + std::strerror(step.error));
+    writeFile(saved, "earlier");
+    const auto descriptors = openDescriptors();
+    testing::SystemCallFailures failures;
+    auto [fault, line] = faultAndLineOf([&] {
+      auto file = createHostFile(saved.string(), WriteMode::REPLACE_SAFELY);
+      file->write("new bytes");
+      failures.fail(step.call, step.error, step.nth);
+      file->close();
+    });
+    EXPECT_EQ(failures.pending(), 0);
+    EXPECT_EQ(fault, step.fault);
+    EXPECT_EQ(line, step.line);
+    EXPECT_EQ(contentsOf(saved), step.keptEarlier ? "earlier" : "new bytes");
+    EXPECT_EQ(names(), std::vector<std::string>{"SAVED.QX"});
+    EXPECT_EQ(openDescriptors(), descriptors);
+  }
+}
+
+// Where the file system has no rename that refuses an existing name, the copy takes its name
+// by a hard link, which refuses one too.
+TEST_F(HostFiles, TheCopyFallsBackToAHardLinkWhereRenameCannotRefuse) {
+  const FailingStep steps[] = {
+      {"renameat2", EINVAL, 1, 0, 0, false},
+      {"renameat2", ENOSYS, 1, 0, 0, false},
+      {"renameat2", EIO, 1, 57, faultLines::FILE_REPLACE, false},
+      {"link", EIO, 1, 57, faultLines::FILE_REPLACE, false},  // after the rename refuses
+  };
+  fs::path copy = folder_ / "RESCUE.QX";
+  for (const FailingStep& step : steps) {
+    SCOPED_TRACE(std::string(step.call) + " " + std::strerror(step.error));
+    fs::remove(copy);
+    const auto descriptors = openDescriptors();
+    testing::SystemCallFailures failures;
+    auto [fault, line] = faultAndLineOf([&] {
+      auto file = createHostFile(copy.string(), WriteMode::NEW_ONLY);
+      file->write("copy");
+      if (std::string(step.call) == "link") failures.fail("renameat2", EINVAL);
+      failures.fail(step.call, step.error, step.nth);
+      file->close();
+    });
+    EXPECT_EQ(failures.pending(), 0);
+    EXPECT_EQ(fault, step.fault);
+    EXPECT_EQ(line, step.line);
+    EXPECT_EQ(names(),
+              step.fault == 0 ? std::vector<std::string>{"RESCUE.QX"} : std::vector<std::string>{});
+    if (step.fault == 0) {
+      EXPECT_EQ(contentsOf(copy), "copy");
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+  }
+
+  // The hard link refuses a name taken meanwhile.
+  auto late = createHostFile(copy.string(), WriteMode::NEW_ONLY);
+  late->write("copy");
+  writeFile(copy, "first");
+  testing::SystemCallFailures failures;
+  failures.fail("renameat2", EINVAL);
+  EXPECT_EQ(faultOf([&] { late->close(); }), faultCodes::FILE_EXISTS);
+  EXPECT_EQ(contentsOf(copy), "first");
+  EXPECT_EQ(names(), std::vector<std::string>{"RESCUE.QX"});
+}
+
+// A file with a second name is written over itself: a failing step puts the old bytes back,
+// longer and shorter ones alike, and more than one block of them.
+TEST_F(HostFiles, AFailingStepInPlacePutsTheOldBytesBack) {
+  const FailingStep atClose[] = {
+      {"pwrite", EIO, 1, 57, faultLines::FILE_WRITE, true},
+      {"pwrite", EINTR, 1, 0, 0, false},
+      {"ftruncate", EIO, 1, 57, faultLines::FILE_CLOSE, true},
+      {"fsync", EIO, 1, 57, faultLines::FILE_CLOSE, true},
+      {"close", EIO, 1, 57, faultLines::FILE_CLOSE, false},  // the new bytes are in by then
+  };
+  std::string longer(150000, '\0'), shorter = "new";
+  for (size_t k = 0; k < longer.size(); ++k) longer[k] = static_cast<char>('a' + k % 23);
+  fs::path saved = folder_ / "SAVED.QX", second = folder_ / "second.QX";
+  for (const auto& [earlier, written] : {std::pair{longer, shorter}, std::pair{shorter, longer}}) {
+    for (const FailingStep& step : atClose) {
+      SCOPED_TRACE(std::string(step.call) + " " + std::strerror(step.error) + " over " +
+                   std::to_string(earlier.size()) + " bytes");
+      fs::remove(second);
+      writeFile(saved, earlier);
+      fs::create_hard_link(saved, second);
+      const auto descriptors = openDescriptors();
+      testing::SystemCallFailures failures;
+      auto [fault, line] = faultAndLineOf([&] {
+        auto file = createHostFile(saved.string(), WriteMode::REPLACE_SAFELY);
+        // A long text goes out as it is written, a short one at the close.
+        if (std::string(step.call) == "pwrite") failures.fail(step.call, step.error, step.nth);
+        file->write(written);
+        if (std::string(step.call) != "pwrite") failures.fail(step.call, step.error, step.nth);
+        file->close();
+      });
+      EXPECT_EQ(failures.pending(), 0);
+      EXPECT_EQ(fault, step.fault);
+      EXPECT_EQ(line, step.line);
+      EXPECT_TRUE(contentsOf(second) == (step.keptEarlier ? earlier : written));
+      EXPECT_EQ(fs::hard_link_count(saved), 2u);
+      EXPECT_EQ(names(), (std::vector<std::string>{"SAVED.QX", "second.QX"}));
+      EXPECT_EQ(openDescriptors(), descriptors);
+    }
+  }
+
+  // The old bytes are read before anything is written; a file that cannot be read is refused.
+  for (int error : {EIO, EINTR}) {
+    testing::SystemCallFailures failures;
+    const auto descriptors = openDescriptors();
+    auto [fault, line] = faultAndLineOf([&] {
+      failures.fail("pread", error);
+      auto file = createHostFile(saved.string(), WriteMode::REPLACE_SAFELY);
+      file->write("read");
+      file->close();
+    });
+    EXPECT_EQ(fault, error == EIO ? 57 : 0);
+    EXPECT_EQ(line, error == EIO ? faultLines::FILE_OPEN_WRITE : 0);
+    EXPECT_TRUE(contentsOf(second) == (error == EIO ? longer : "read"));
+    EXPECT_EQ(openDescriptors(), descriptors);
+  }
+}
+
+// The owner and group are given with one call where it may; where it may not, the group alone,
+// and the setuid and setgid bits go with what could not be kept. A file that already has its
+// owner and group needs no call at all.
+TEST_F(HostFiles, TheOwnerThatCannotBeKeptTakesTheSetuidBitsWithIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to own files as two users";
+  struct Case {
+    uid_t owner;
+    gid_t group;
+    int refusedChowns;  // the first calls of fchown that fail
+    uid_t ownerAfter;
+    gid_t groupAfter;
+    mode_t modeAfter;
+  };
+  const Case cases[] = {
+      {65534, 100, 0, 65534, 100, 06755}, {65534, 100, 1, 0, 100, 0755},
+      {65534, 100, 2, 0, 0, 0755},        {0, 100, 1, 0, 100, 06755},
+      {0, 100, 2, 0, 0, 04755},           {0, 0, 2, 0, 0, 06755},
+  };
+  fs::path saved = folder_ / "SAVED.QX";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group) + " refused " +
+                 std::to_string(c.refusedChowns));
+    writeFile(saved, "earlier");
+    ASSERT_EQ(chown(saved.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(chmod(saved.c_str(), 06755), 0);
+    testing::SystemCallFailures failures;
+    for (int k = 0; k < c.refusedChowns; ++k) failures.fail("fchown", EPERM, k + 1);
+    save(saved, "new", WriteMode::REPLACE_SAFELY);
+    EXPECT_EQ(failures.pending(), c.owner == 0 && c.group == 0 ? 2 : 0);
+    struct stat status {};
+    ASSERT_EQ(stat(saved.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.ownerAfter);
+    EXPECT_EQ(status.st_gid, c.groupAfter);
+    EXPECT_EQ(status.st_mode & 07777, c.modeAfter);
+    EXPECT_EQ(contentsOf(saved), "new");
+  }
+}
+
+// Writes to a FIFO or a device: a write or read that is cut short by a signal is tried again,
+// a failing one is fault 57 with its place, and the file's descriptor goes at the fault.
+TEST_F(FifoFiles, FailingReadsAndWritesOfAFifo) {
+  int reader = openOtherEnd(O_RDONLY);
+  ASSERT_GE(reader, 0);
+  for (const FailingStep& step :
+       {FailingStep{"write", EINTR, 1, 0, 0, false},
+        FailingStep{"write", EIO, 1, 57, faultLines::FILE_WRITE, false},
+        FailingStep{"close", EINTR, 1, 0, 0, false},
+        FailingStep{"close", EIO, 1, 57, faultLines::FILE_CLOSE, false}}) {
+    SCOPED_TRACE(std::string(step.call) + " " + std::strerror(step.error));
+    const auto descriptors = openDescriptors();
+    testing::SystemCallFailures failures;
+    auto [fault, line] = faultAndLineOf([&] {
+      auto file = createHostFile(fifo_, WriteMode::IN_PLACE);
+      if (std::string(step.call) == "write") failures.fail(step.call, step.error);
+      file->write("42");
+      if (std::string(step.call) == "close") failures.fail(step.call, step.error);
+      file->close();
+    });
+    EXPECT_EQ(fault, step.fault);
+    EXPECT_EQ(line, step.line);
+    char got[8] = {};
+    ssize_t length = read(reader, got, sizeof got);
+    const bool written = std::string(step.call) != "write" || step.fault == 0;
+    EXPECT_EQ(std::string(got, std::max<ssize_t>(length, 0)), written ? "42" : "");
+    EXPECT_EQ(openDescriptors(), descriptors);
+  }
+
+  for (const FailingStep& step : {FailingStep{"read", EINTR, 1, 0, 0, false},
+                                  FailingStep{"read", EIO, 1, 57, faultLines::FILE_READ, false}}) {
+    SCOPED_TRACE(std::string(step.call) + " " + std::strerror(step.error));
+    const auto descriptors = openDescriptors();
+    testing::SystemCallFailures failures;
+    std::string text;
+    auto [fault, line] = faultAndLineOf([&] {
+      auto file = openHostFile(fifo_, [](int, short) { return Readiness::READY; });
+      int writer = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);  // says "ab" and leaves
+      EXPECT_EQ(write(writer, "ab", 2), 2);
+      close(writer);
+      failures.fail(step.call, step.error);
+      char buffer[8];
+      size_t length = file->readBytes(buffer, sizeof buffer);
+      text.assign(buffer, length);
+    });
+    EXPECT_EQ(fault, step.fault);
+    EXPECT_EQ(line, step.line);
+    EXPECT_EQ(text, step.fault == 0 ? "ab" : "");
+    EXPECT_EQ(openDescriptors(), descriptors);
+  }
+}
+
+// The real ends of a device and of a pipe going away while they are written: fault 57.
+TEST_F(FifoFiles, AWriteWhoseReaderLeftIsFaultFiftySeven) {
+  struct sigaction ignored {
+  }, earlier{};
+  ignored.sa_handler = SIG_IGN;  // as the program has it while it runs
+  sigaction(SIGPIPE, &ignored, &earlier);
+  int reader = openOtherEnd(O_RDONLY);
+  ASSERT_GE(reader, 0);
+  auto file = createHostFile(fifo_, WriteMode::IN_PLACE);
+  close(reader);
+  otherEnds_.clear();
+  EXPECT_EQ(faultAndLineOf([&] { file->write("gone"); }),
+            (std::pair<int, int>{57, faultLines::FILE_WRITE}));
+  sigaction(SIGPIPE, &earlier, nullptr);
+
+  int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  auto device = createHostFile(ptsname(terminal), WriteMode::IN_PLACE);
+  close(terminal);  // the terminal's other end: a hang-up
+  EXPECT_EQ(faultAndLineOf([&] { device->write("gone"); }),
+            (std::pair<int, int>{57, faultLines::FILE_WRITE}));
 }
 
 }  // namespace
