@@ -23,6 +23,7 @@
 
 #include "core/faults.h"
 #include "host/files.h"
+#include "host/terminal_signals.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/system_calls.h"
 
@@ -366,21 +367,42 @@ TEST_F(HostFiles, NewFilesFollowTheUmaskWhichStaysAsItWas) {
 
 TEST_F(HostFiles, TemporaryFilesOfEndedProcessesAreRemoved) {
   const std::string ended = std::to_string(endedProcess());
-  const std::vector<std::string> kept = {
-      ".SAVED.QX.tabulon-1-5",              // a live process
-      ".SAVED.QX.tabulon-" + ended + "-x",  // not a temporary file's name
-      ".other.tabulon-" + ended + "-9",     // a link, never followed or removed
-      "SAVED.QX",
-      "target",
+  const std::string self = std::to_string(getpid());
+  // Names that are no temporary file's, or that name a process that may still be running.
+  const std::vector<std::string> odd = {
+      ".SAVED.QX.tabulon-1-5",  // a live process
+      ".SAVED.QX.tabulon-" + self + "-5",
+      ".SAVED.QX.tabulon-" + ended + "-x",
+      ".SAVED.QX.tabulon-" + ended + "-5x",
+      ".SAVED.QX.tabulon-" + ended + "-",
+      ".SAVED.QX.tabulon-" + ended + "-99999999999999999999999",
+      ".SAVED.QX.tabulon-" + ended + "x-5",
+      ".SAVED.QX.tabulon--5",
+      ".SAVED.QX.tabulon-" + ended,
+      ".SAVED.QX.tabulon-0-5",
+      "SAVED.QX.tabulon-" + ended + "-5",  // no leading point
+      "..tabulon-" + ended + "-5",         // no name before the mark
+      ".tabulon-" + ended + "-5",
   };
-  writeFile(folder_ / ".SAVED.QX.tabulon-1-5", "live");
-  writeFile(folder_ / (".SAVED.QX.tabulon-" + ended + "-x"), "odd");
+  std::vector<std::string> kept = odd;
+  kept.insert(kept.end(), {
+                              ".other.tabulon-" + ended + "-9",  // a link, never followed
+                              ".folder.tabulon-" + ended + "-9",
+                              "SAVED.QX",
+                              "target",
+                          });
+  for (const std::string& name : odd) writeFile(folder_ / name, "odd");
+  fs::create_directory(folder_ / (".folder.tabulon-" + ended + "-9"));
   writeFile(folder_ / "target", "target");
   fs::create_symlink(folder_ / "target", folder_ / (".other.tabulon-" + ended + "-9"));
   for (WriteMode mode : {WriteMode::REPLACE_SAFELY, WriteMode::NEW_ONLY}) {
     writeFile(folder_ / (".SAVED.QX.tabulon-" + ended + "-12345"), "stale");
     writeFile(folder_ / (".RESCUE.QX.tabulon-" + ended + "-0"), "stale");
     writeFile(folder_ / (".a.tabulon-" + ended + "-7"), "stale");  // a one-letter name
+    writeFile(folder_ / (".theirs.tabulon-" + ended + "-7"), "stale");
+    if (geteuid() == 0) {  // root removes any user's
+      ASSERT_EQ(chown((folder_ / (".theirs.tabulon-" + ended + "-7")).c_str(), 65534, 65534), 0);
+    }
     fs::remove(folder_ / "SAVED.QX");
     save(folder_ / "SAVED.QX", "new", mode);
     std::vector<std::string> expected = kept;
@@ -388,6 +410,20 @@ TEST_F(HostFiles, TemporaryFilesOfEndedProcessesAreRemoved) {
     EXPECT_EQ(names(), expected);
   }
   EXPECT_EQ(contentsOf(folder_ / "target"), "target");
+
+  // Another user removes only its own.
+  if (geteuid() != 0) return;
+  const std::string mine = ".SAVED.QX.tabulon-" + ended + "-1",
+                    roots = ".a.tabulon-" + ended + "-2";
+  writeFile(folder_ / mine, "stale");
+  writeFile(folder_ / roots, "stale");
+  ASSERT_EQ(chown((folder_ / mine).c_str(), 65534, 65534), 0);
+  EXPECT_EQ(inUnprivilegedChild([&] {
+              return faultOf([&] { save(folder_ / "NOBODY.QX", "x", WriteMode::NEW_ONLY); });
+            }),
+            0);
+  EXPECT_TRUE(fs::exists(folder_ / roots));
+  EXPECT_FALSE(fs::exists(folder_ / mine));
 }
 
 TEST_F(HostFiles, AFolderThatTakesNoNewFileIsWrittenInPlace) {
@@ -891,6 +927,290 @@ TEST_F(FifoFiles, AWriteWhoseReaderLeftIsFaultFiftySeven) {
   close(terminal);  // the terminal's other end: a hang-up
   EXPECT_EQ(faultAndLineOf([&] { device->write("gone"); }),
             (std::pair<int, int>{57, faultLines::FILE_WRITE}));
+}
+
+// Once closed, a file of any kind takes no more bytes and a second close does nothing.
+TEST_F(FifoFiles, AClosedFileTakesNoMoreBytes) {
+  int reader = openOtherEnd(O_RDONLY);
+  ASSERT_GE(reader, 0);
+  fs::path linked = folder_ / "linked.QX";
+  writeFile(linked, "earlier");
+  fs::create_hard_link(linked, folder_ / "second.QX");
+  writeFile(folder_ / "old.QX", "earlier");
+  const std::pair<fs::path, WriteMode> files[] = {
+      {folder_ / "new.QX", WriteMode::REPLACE_SAFELY},
+      {folder_ / "old.QX", WriteMode::REPLACE_SAFELY},
+      {folder_ / "copy.QX", WriteMode::NEW_ONLY},
+      {linked, WriteMode::REPLACE_SAFELY},
+      {folder_ / "plain.QX", WriteMode::IN_PLACE},
+      {fifo_, WriteMode::IN_PLACE},
+  };
+  const auto descriptors = openDescriptors();
+  for (const auto& [path, mode] : files) {
+    SCOPED_TRACE(path.filename().string());
+    auto file = createHostFile(path.string(), mode);
+    file->write("saved");
+    file->close();
+    EXPECT_EQ(faultOf([&] {
+                file->write(std::string(1 << 17, 'x'));  // more than is kept before a write
+                file->close();
+              }),
+              0);
+    file.reset();
+    if (path != fifo_) {
+      EXPECT_EQ(contentsOf(path), "saved");
+    }
+  }
+  char got[64] = {};
+  EXPECT_EQ(read(reader, got, sizeof got), 5);
+  EXPECT_EQ(std::string(got), "saved");
+  EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+// After the end, and after the end-of-file mark, every further read finds the end again.
+TEST_F(FifoFiles, TheEndOfAFileStaysTheEnd) {
+  writeFile(folder_ / "marked.QX", std::string("ab\x1A") + "cd");
+  writeFile(folder_ / "plain.QX", "abcdef");
+  for (const char* name : {"marked.QX", "plain.QX"}) {
+    SCOPED_TRACE(name);
+    auto bytes = openHostFile((folder_ / name).string());
+    std::string text;
+    while (auto byte = bytes->readByte()) text.push_back(static_cast<char>(*byte));
+    EXPECT_EQ(bytes->readByte(), std::nullopt);
+    char buffer[8];
+    EXPECT_EQ(bytes->readBytes(buffer, sizeof buffer), 0u);
+
+    // Reads that fill the buffer exactly go on to the next piece.
+    auto blocks = openHostFile((folder_ / name).string());
+    std::string blockText;
+    for (size_t got; (got = blocks->readBytes(buffer, 3)) > 0;) blockText.append(buffer, got);
+    EXPECT_EQ(blocks->readBytes(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(blocks->readByte(), std::nullopt);
+    EXPECT_EQ(blockText, text);
+    EXPECT_EQ(text, std::string(name) == "plain.QX" ? "abcdef" : "ab");
+  }
+
+  // A FIFO: more than one read's worth, taken by bytes and by blocks, up to the mark.
+  std::string sent(10000, '\0');
+  for (size_t k = 0; k < sent.size(); ++k) sent[k] = static_cast<char>('a' + k % 25);
+  for (bool marked : {false, true}) {
+    SCOPED_TRACE(marked ? "marked" : "plain");
+    auto file = openHostFile(fifo_, [](int, short) { return Readiness::READY; });
+    int writer = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    std::string all = sent + (marked ? "\x1A"
+                                       "after"
+                                     : "");
+    ASSERT_EQ(write(writer, all.data(), all.size()), static_cast<ssize_t>(all.size()));
+    close(writer);
+    std::string text;
+    text.push_back(static_cast<char>(*file->readByte()));
+    std::string rest(20000, '\0');
+    rest.resize(file->readBytes(rest.data(), rest.size()));
+    text += rest;
+    EXPECT_TRUE(text == sent) << text.size();
+    EXPECT_EQ(file->readByte(), std::nullopt);
+    char buffer[4];
+    EXPECT_EQ(file->readBytes(buffer, sizeof buffer), 0u);
+    EXPECT_FALSE(file->stoppedByEnd());
+  }
+}
+
+// A regular file whose read fails: fault 57 where it is read.
+TEST_F(HostFiles, AFailingReadIsFaultFiftySeven) {
+  // Memory a process has not mapped reads as an I/O error from this regular file.
+  auto bytes = openHostFile("/proc/self/mem");
+  EXPECT_EQ(faultAndLineOf([&] { bytes->readByte(); }),
+            (std::pair<int, int>{57, faultLines::FILE_READ}));
+  auto blocks = openHostFile("/proc/self/mem");
+  char buffer[16];
+  EXPECT_EQ(faultAndLineOf([&] { blocks->readBytes(buffer, sizeof buffer); }),
+            (std::pair<int, int>{57, faultLines::FILE_READ}));
+}
+
+// Bytes are gathered and go to the disk in blocks of 64 KiB, not one call per write, and a file
+// of many blocks arrives whole, in place or replaced, as do the old bytes a fault puts back.
+TEST_F(HostFiles, ManyBlocksArriveWholeAndInOrder) {
+  fs::path saved = folder_ / "SAVED.QX";
+  auto file = createHostFile(saved.string(), WriteMode::REPLACE_SAFELY);
+  file->write(std::string((1 << 16) - 1, 'a'));
+  EXPECT_EQ(fs::file_size(temporary()), 0u);
+  file->write("b");
+  EXPECT_EQ(fs::file_size(temporary()), 1u << 16);
+  file.reset();
+
+  std::string text(300000, '\0');
+  for (size_t k = 0; k < text.size(); ++k) text[k] = static_cast<char>('0' + k % 71);
+  auto inPieces = [&](const fs::path& path) {
+    auto pieces = createHostFile(path.string(), WriteMode::REPLACE_SAFELY);
+    for (size_t at = 0; at < text.size(); at += 1000) pieces->write(text.substr(at, 1000));
+    pieces->close();
+  };
+  inPieces(saved);
+  EXPECT_TRUE(contentsOf(saved) == text);
+  fs::create_hard_link(saved, folder_ / "second.QX");
+  std::reverse(text.begin(), text.end());
+  inPieces(saved);
+  EXPECT_TRUE(contentsOf(folder_ / "second.QX") == text);
+  auto abandoned = createHostFile(saved.string(), WriteMode::REPLACE_SAFELY);
+  abandoned->write(std::string(200000, 'x'));
+  abandoned.reset();
+  EXPECT_TRUE(contentsOf(folder_ / "second.QX") == text);
+}
+
+// The name the program gives its temporary file tells which process made it, so that a later run
+// can remove it once that process has ended.
+TEST_F(HostFiles, TheTemporaryFileNamesItsProcess) {
+  auto file = createHostFile((folder_ / "SAVED.QX").string(), WriteMode::REPLACE_SAFELY);
+  const std::string name = temporary().filename().string();
+  const std::string stem = ".SAVED.QX.tabulon-" + std::to_string(getpid()) + "-";
+  ASSERT_EQ(name.rfind(stem, 0), 0u) << name;
+  EXPECT_GT(name.size(), stem.size());
+  EXPECT_EQ(name.find_first_not_of("0123456789", stem.size()), std::string::npos) << name;
+}
+
+// A relative name is written beside it in the working folder, and a name at the top of the file
+// system in its top folder.
+TEST_F(HostFiles, RelativeNamesAndNamesInTheTopFolder) {
+  const fs::path earlier = fs::current_path();
+  fs::current_path(folder_);
+  const std::string ended = std::to_string(endedProcess());
+  writeFile(".REL.QX.tabulon-" + ended + "-1", "stale");
+  save("REL.QX", "relative", WriteMode::REPLACE_SAFELY);
+  save("REL.QX", "again", WriteMode::REPLACE_SAFELY);
+  save("COPY.QX", "copy", WriteMode::NEW_ONLY);
+  int missing = faultOf([&] { readAll("missing.QX"); });
+  std::string read = readAll("REL.QX");
+  fs::current_path(earlier);
+  EXPECT_EQ(missing, faultCodes::FILE_NOT_FOUND);
+  EXPECT_EQ(read, "again");
+  EXPECT_EQ(names(), (std::vector<std::string>{"COPY.QX", "REL.QX"}));
+
+  fs::path top = folder_ / "top";
+  fs::create_directory(top);
+  int status = withPrivateMount(top, "size=1m", [&] {
+    if (chroot(top.c_str()) != 0 || chdir("/") != 0) return 254;
+    writeFile("/.TOP.QX.tabulon-" + ended + "-1", "stale");
+    save("/TOP.QX", "top", WriteMode::REPLACE_SAFELY);
+    save("/TOP.QX", "again", WriteMode::REPLACE_SAFELY);
+    int left = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/")) ++left;
+    return contentsOf("/TOP.QX") == "again" && left == 1 ? 0 : 1;
+  });
+  if (status == 254) GTEST_SKIP() << "no private mount on this machine";
+  EXPECT_EQ(status, 0);
+}
+
+// A chain of links is followed as far as the system follows one, and no further.
+TEST_F(HostFiles, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
+  writeFile(folder_ / "real.QX", "earlier");
+  std::string previous = "real.QX";
+  for (int k = 1; k <= 41; ++k) {
+    std::string name = "link" + std::to_string(k);
+    fs::create_symlink(previous, folder_ / name);
+    previous = name;
+  }
+  save(folder_ / "link40", "through 40", WriteMode::REPLACE_SAFELY);
+  EXPECT_EQ(contentsOf(folder_ / "real.QX"), "through 40");
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link40"));
+  int inPlace = faultOf([&] { save(folder_ / "link41", "x", WriteMode::IN_PLACE); });
+  EXPECT_NE(inPlace, 0);  // the system's own open refuses it
+  EXPECT_EQ(faultOf([&] { save(folder_ / "link41", "x", WriteMode::REPLACE_SAFELY); }), inPlace);
+  EXPECT_EQ(contentsOf(folder_ / "real.QX"), "through 40");
+}
+
+// A folder with no room for another file: the replacement fails before anything is written, and
+// is not tried in place.
+TEST_F(HostFiles, NoRoomForTheNewFileIsADiskFullFault) {
+  fs::path mounted = folder_ / "small";
+  fs::create_directory(mounted);
+  int status = withPrivateMount(mounted, "nr_inodes=2", [&] {
+    writeFile(mounted / "SAVED.QX", "earlier");
+    const auto descriptors = openDescriptors();
+    auto [fault, line] =
+        faultAndLineOf([&] { save(mounted / "SAVED.QX", "new", WriteMode::REPLACE_SAFELY); });
+    bool kept = contentsOf(mounted / "SAVED.QX") == "earlier";
+    return (fault == 61 ? 0 : 1) | (line == faultLines::FILE_OPEN_WRITE ? 0 : 2) | (kept ? 0 : 4) |
+           (openDescriptors() == descriptors ? 0 : 8);
+  });
+  if (status == 254) GTEST_SKIP() << "no private mount on this machine";
+  EXPECT_EQ(status, 0) << "1: no fault 61, 2: not at the open, 4: written over, 8: descriptor left";
+}
+
+// A full disk under a file written in place through the C library's streams: at the write that
+// overflows, or at the close for a short text.
+TEST_F(HostFiles, AFullDiskInPlaceIsFaultSixtyOne) {
+  fs::path mounted = folder_ / "small";
+  fs::create_directory(mounted);
+  int status = withPrivateMount(mounted, "size=64k", [&] {
+    writeFile(mounted / "filler", std::string(64 << 10, 'f'));
+    int result = 0;
+    const std::pair<size_t, int> writes[] = {{100, faultLines::FILE_CLOSE},
+                                             {1 << 20, faultLines::FILE_WRITE}};
+    for (const auto& [size, expectedLine] : writes) {
+      auto [fault, line] = faultAndLineOf(
+          [&] { save(mounted / "PLAIN.QX", std::string(size, 'x'), WriteMode::IN_PLACE); });
+      result = result * 4 + (fault == 61 ? 0 : 1) + (line == expectedLine ? 0 : 2);
+    }
+    return result;
+  });
+  if (status == 254) GTEST_SKIP() << "no private mount on this machine";
+  EXPECT_EQ(status, 0);
+}
+
+// A file written in place is the sheet's file too: the emergency copy takes its mode.
+TEST_F(HostFiles, TheCopyTakesTheModeOfAFileWrittenInPlace) {
+  fs::path other = folder_ / "OTHER.QX", linked = folder_ / "LINKED.QX";
+  writeFile(other, "sheet");
+  ASSERT_EQ(chmod(other.c_str(), 0604), 0);
+  writeFile(linked, "sheet");
+  ASSERT_EQ(chmod(linked.c_str(), 0640), 0);
+  fs::create_hard_link(linked, folder_ / "second.QX");
+  readAll(other);
+  save(linked, "saved", WriteMode::REPLACE_SAFELY);
+  save(folder_ / "RESCUE.QX", "copy", WriteMode::NEW_ONLY);
+  EXPECT_EQ(modeOf(folder_ / "RESCUE.QX"), 0640u);
+  EXPECT_EQ(contentsOf(folder_ / "second.QX"), "saved");
+}
+
+// A file its owner may write but not read is replaced all the same, and keeps its mode.
+TEST_F(HostFiles, AFileThatMayBeWrittenButNotReadIsReplaced) {
+  fs::path writeOnly = folder_ / "WO.QX", linked = folder_ / "WOLINK.QX";
+  for (const fs::path& path : {writeOnly, linked}) {
+    writeFile(path, "earlier and longer");
+    ASSERT_EQ(chmod(path.c_str(), 0222), 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  fs::create_hard_link(linked, folder_ / "second.QX");
+  int status = inUnprivilegedChild([&] {
+    int replaced = faultOf([&] { save(writeOnly, "new", WriteMode::REPLACE_SAFELY); });
+    int inPlace = faultOf([&] { save(linked, "new", WriteMode::REPLACE_SAFELY); });
+    int abandoned = faultOf([&] {
+      auto file = createHostFile(linked.string(), WriteMode::REPLACE_SAFELY);
+      file->write("x");
+    });
+    return replaced == 0 && inPlace == 0 && abandoned == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(contentsOf(writeOnly), "new");
+  EXPECT_EQ(modeOf(writeOnly), 0222u);
+  EXPECT_EQ(contentsOf(folder_ / "second.QX"), "new");
+}
+
+// An end signal that comes during a wait for a file ends the wait with EndRequest.
+void waitThroughAnEndSignal() {
+  terminalSignals::watchForEndRequests();
+  raise(SIGTERM);
+  try {
+    waitOnDescriptorAlone(-1, 0);
+  } catch (const EndRequest& end) {
+    _exit(end.signalNumber == SIGTERM ? 3 : 4);
+  }
+  _exit(5);
+}
+
+TEST(FileWaitDeathTest, AnEndSignalEndsTheWait) {
+  EXPECT_EXIT(waitThroughAnEndSignal(), ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
