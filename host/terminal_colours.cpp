@@ -7,7 +7,14 @@
 namespace tabulon {
 
 void TerminalColours::start(bool colourWanted) {
-  const int colours = colourWanted ? colourCount() : 0;
+  if (colourWanted) {
+    useColourCount(colourCount());
+  } else {
+    depth_ = Depth::NONE;
+  }
+}
+
+void TerminalColours::useColourCount(int colours) {
   if (colours >= 16) {
     depth_ = Depth::SIXTEEN;
   } else if (colours >= 8) {

@@ -21,6 +21,8 @@ class TerminalColours {
   // Learns how many colours the terminal has from its terminfo entry, which must be loaded.
   // `colourWanted` false (NO_COLOR) draws without colours on any terminal.
   void start(bool colourWanted = true);
+  // The same for a terminal of `colours` colours (0 for none).
+  void useColourCount(int colours);
   // How a PC attribute (foreground + 16 * background) is drawn. The blink bit is dropped.
   TerminalLook terminalLook(int pcAttribute) const;
   bool hasColours() const { return depth_ != Depth::NONE; }

@@ -198,7 +198,7 @@ int wakeUpDescriptor() {
 }
 
 void drainWakeUps() {
-  if (wakeUpPipe[0] < 0) return;
+  // Without a pipe (-1) the read fails at once.
   char bytes[64];
   while (read(wakeUpPipe[0], bytes, sizeof bytes) > 0) {
   }
