@@ -207,12 +207,6 @@ void TerminalPlatform::writeText(std::string_view cp437) {
   painter_.markChanged(row, first, shadow_.cursorColumn() - 1);
 }
 
-void TerminalPlatform::setCellAttribute(int row, int column, int attribute) {
-  if (row < 1 || row > SCREEN_ROWS || column < 1 || column > SCREEN_COLS) return;
-  shadow_.setCellAttribute(row, column, attribute);
-  painter_.markChanged(row, column, column);
-}
-
 void TerminalPlatform::setCellAttributes(int row, int column, int count, int attribute) {
   if (shadow_.setCellAttributes(row, column, count, attribute)) {
     painter_.markChanged(row, column, column + count - 1);

@@ -44,7 +44,9 @@ class TerminalPlatform : public HostServices {
   void placeCursor(int row, int column) override { shadow_.placeCursor(row, column); }
   void writeText(std::string_view cp437) override;
   void newLine() override { shadow_.newLine(); }
-  void setCellAttribute(int row, int column, int attribute) override;
+  void setCellAttribute(int row, int column, int attribute) override {
+    setCellAttributes(row, column, 1, attribute);
+  }
   void setCellAttributes(int row, int column, int count, int attribute) override;
   void repaintTerminal() override { painter_.forget(); }
   const ScreenBuffer* page() const override { return &shadow_; }

@@ -143,6 +143,37 @@ TEST_F(FilesOnTheTerminal, PrintToAFile) {
   EXPECT_EQ(printed, expected);
 }
 
+// A warning stays on screen a moment, in which nothing is read: a resize and a key that come then
+// are answered as soon as it ends. A wait that misses the moment only tests the usual path.
+TEST_F(FilesOnTheTerminal, AResizeAndAKeyWhileAWarningIsReadAreAnsweredAfterIt) {
+  TmuxSession session(inFolder());
+  enterGrid(session);
+  session.type("/Z");
+  expectText(session, 1, 1, " 50:  Enter maximum row:");
+  session.keys({"Enter", "Enter", "Enter"});
+  expectText(session, 1, 1, "lpt1::  Enter file or device name");
+  session.type("out.txt");
+  session.keys({"Enter", "Enter"});
+  expectText(session, 1, 1, "A01=(blank)");
+  session.type("/P");
+  expectText(session, 1, 1, "Starting column (A-Z): ");
+  auto warned = [](const Screen& now) {
+    return now.row(1).find("...OUT OF RANGE") != std::string::npos;
+  };
+  bool satisfied = false;
+  session.type("!");
+  session.waitFor(warned, satisfied, std::chrono::milliseconds(2000));
+  session.resize(60, 20);
+  expectText(session, 1, 1, "Tabulon needs a terminal of at");
+  session.resize(80, 25);
+  expectText(session, 1, 1, "Starting column (A-Z): ");
+  session.type("?");
+  session.waitFor(warned, satisfied, std::chrono::milliseconds(2000));
+  session.type("a");
+  expectText(session, 1, 1, "A01=(blank)");
+  EXPECT_TRUE(waitForFile(folder_ / "out.txt"));
+}
+
 TEST_F(FilesOnTheTerminal, AKilledSessionLeavesTheSheetInRescueQx) {
   fs::path pidFile = folder_ / "pid";
   TmuxSession session(reportingExit(pidFile.string()));

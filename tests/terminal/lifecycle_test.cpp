@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/terminal/tabulon_session.h"
 
@@ -37,6 +39,70 @@ TEST(TerminalLifecycle, TooSmallATerminalShowsOnlyARequestAndKeepsTheKeys) {
   EXPECT_EQ(back.text(3, 1, 3), "01▌");
   EXPECT_EQ(back.style(4, 13).background, 47) << "the highlight is on B02";
   back = expectText(session, 25, 1, "[/]=Menu");
+}
+
+// The request is broken at blanks into lines as wide as the terminal, a longer word cut, and
+// shown on as many rows as there are; it goes out once for each size.
+TEST(TerminalLifecycle, TheRequestToEnlargeFitsEveryTooSmallSizeAndIsSentOnce) {
+  struct Size {
+    int columns, rows;
+    std::vector<std::string> lines;
+  };
+  // Each screen differs from the one before, so that a wait never takes the old one.
+  const std::string wide =
+      "Tabulon needs a terminal of at least 80x24. Please enlarge it, or "
+      "press Ctrl+C";
+  const Size sizes[] = {
+      {80, 23, {wide, "to quit."}},
+      {36,
+       10,
+       {"Tabulon needs a terminal of at least", "80x24. Please enlarge it, or press",
+        "Ctrl+C to quit."}},
+      {79, 24, {wide, "to quit."}},
+      {20, 2, {"Tabulon needs a", "terminal of at least"}},
+      {5, 22, {"Tabul", "on", "needs", "a",  "termi", "nal", "of at", "least", "80x24", ".",
+               "Pleas", "e",  "enlar", "ge", "it,",   "or",  "press", "Ctrl+", "C to",  "quit."}},
+  };
+  char folder[] = "/tmp/tabulon-request-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string output = std::string(folder) + "/output";
+  TmuxSession session(tabulonCommand("xterm-256color"));
+  enterGrid(session);
+  session.recordOutput(output);
+  for (const Size& size : sizes) {
+    session.resize(size.columns, size.rows);
+    bool satisfied = false;
+    Screen shown = session.waitFor(
+        [&](const Screen& now) {
+          for (std::size_t row = 0; row < size.lines.size(); ++row) {
+            const std::string line = now.row(static_cast<int>(row) + 1);
+            if (line.rfind(
+                    size.lines[row] + std::string(size.columns - size.lines[row].size(), ' '), 0) !=
+                0) {
+              return false;
+            }
+          }
+          return size.lines.size() == static_cast<std::size_t>(size.rows) ||
+                 now.row(static_cast<int>(size.lines.size()) + 1).find_first_not_of(' ') ==
+                     std::string::npos;
+        },
+        satisfied);
+    EXPECT_TRUE(satisfied) << size.columns << "x" << size.rows << ":\n" << shown.dump();
+  }
+  session.resize(80, 24);
+  expectText(session, 1, 1, "A01=(blank)");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recording catches up
+  std::ifstream file(output, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The request's start as sent on the four sizes wide enough to hold it unbroken.
+  std::size_t requests = 0;
+  for (std::size_t at = bytes.find("Tabulon needs"); at != std::string::npos;
+       at = bytes.find("Tabulon needs", at + 1)) {
+    ++requests;
+  }
+  EXPECT_EQ(requests, 4u) << "one request for each size";
+  std::remove(output.c_str());
+  rmdir(folder);
 }
 
 TEST(TerminalLifecycle, StaleSizeVariablesDoNotOverrideTheRealSize) {

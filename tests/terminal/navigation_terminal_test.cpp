@@ -52,6 +52,13 @@ TEST(TerminalNavigation, LabelsOutsideAsciiShowAsTypedAndSplitByCharacters) {
   EXPECT_EQ(screen.text(3, 4, 18), "£½é═abcdeXY       ");
   session.keys({"Left"});
   expectText(session, 1, 1, "A01=£½é═abcde");
+
+  // The first and the last characters of the upper half: Ç is 128, the no-break space 255.
+  session.keys({"Down"});
+  session.type("'\xC2\xA0\xC3\x87x\xC2\xA0");
+  session.keys({"Enter"});
+  screen = expectText(session, 1, 1, "A02=\xC2\xA0\xC3\x87x\xC2\xA0");
+  EXPECT_EQ(screen.text(4, 4, 4), "\xC2\xA0\xC3\x87x\xC2\xA0");
 }
 
 }  // namespace
