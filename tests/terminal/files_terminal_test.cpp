@@ -155,6 +155,7 @@ TEST_F(FilesOnTheTerminal, AResizeAndAKeyWhileAWarningIsReadAreAnsweredAfterIt) 
   session.type("out.txt");
   session.keys({"Enter", "Enter"});
   expectText(session, 1, 1, "A01=(blank)");
+  session.recordOutput((folder_ / "output").string());
   session.type("/P");
   expectText(session, 1, 1, "Starting column (A-Z): ");
   auto warned = [](const Screen& now) {
@@ -172,6 +173,12 @@ TEST_F(FilesOnTheTerminal, AResizeAndAKeyWhileAWarningIsReadAreAnsweredAfterIt) 
   session.type("a");
   expectText(session, 1, 1, "A01=(blank)");
   EXPECT_TRUE(waitForFile(folder_ / "out.txt"));
+  // Each warning reached the terminal, however briefly it stood.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recording catches up
+  const std::string output = contentsOf(folder_ / "output");
+  const std::size_t first = output.find("...OUT OF RANGE");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_NE(output.find("...OUT OF RANGE", first + 1), std::string::npos);
 }
 
 TEST_F(FilesOnTheTerminal, AKilledSessionLeavesTheSheetInRescueQx) {

@@ -60,6 +60,8 @@ TEST(TerminalLifecycle, TheRequestToEnlargeFitsEveryTooSmallSizeAndIsSentOnce) {
         "Ctrl+C to quit."}},
       {79, 24, {wide, "to quit."}},
       {20, 2, {"Tabulon needs a", "terminal of at least"}},
+      {40, 1, {"Tabulon needs a terminal of at least"}},
+      {1, 5, {"T", "a", "b", "u", "l"}},
       {5, 22, {"Tabul", "on", "needs", "a",  "termi", "nal", "of at", "least", "80x24", ".",
                "Pleas", "e",  "enlar", "ge", "it,",   "or",  "press", "Ctrl+", "C to",  "quit."}},
   };
@@ -94,15 +96,31 @@ TEST(TerminalLifecycle, TheRequestToEnlargeFitsEveryTooSmallSizeAndIsSentOnce) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recording catches up
   std::ifstream file(output, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // The request's start as sent on the four sizes wide enough to hold it unbroken.
+  // The request's start as sent on the five sizes wide enough to hold it unbroken.
   std::size_t requests = 0;
   for (std::size_t at = bytes.find("Tabulon needs"); at != std::string::npos;
        at = bytes.find("Tabulon needs", at + 1)) {
     ++requests;
   }
-  EXPECT_EQ(requests, 4u) << "one request for each size";
+  EXPECT_EQ(requests, 5u) << "one request for each size";
   std::remove(output.c_str());
   rmdir(folder);
+}
+
+// A terminal that reports no size (a serial line says 0 x 0) is taken at terminfo's size, or at
+// the page's own where the entry gives none.
+TEST(TerminalLifecycle, ATerminalWithoutASizeIsTakenAtTheSizeOfItsEntry) {
+  {
+    TmuxSession session("stty rows 0 cols 0; " + tabulonCommand("xterm-256color"));
+    expectText(session, 20, 25, "Press SPACE to continue...");
+    session.keys({"Space"});
+    expectText(session, 1, 1, "A01=(blank)");
+    // lines#24 cols#80: the sheet without its status line
+    Screen grid = expectText(session, 24, 1, "22▌");
+    EXPECT_EQ(grid.row(25), std::string(80, ' ')) << grid.dump();
+  }
+  TmuxSession session("stty rows 0 cols 0; " + tabulonCommand("linux"));
+  enterGrid(session);  // the entry has no size
 }
 
 TEST(TerminalLifecycle, StaleSizeVariablesDoNotOverrideTheRealSize) {
