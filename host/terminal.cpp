@@ -182,10 +182,9 @@ void TerminalPlatform::suspend() {
 bool TerminalPlatform::suspendWhenAsked() {
   if (terminalSignals::takeContinue()) {
     // Continued after a stop the program did not make itself (kill -STOP): whoever had the
-    // terminal meanwhile left it in their modes.
+    // terminal meanwhile left it in their modes, perhaps at another size, and on another screen.
     setUpTerminal();
-    painter_.forget();
-    flush();
+    followResize();
   }
   bool asked = terminalSignals::takeStopRequest();
   if (suspendKey_ && input_.take(*suspendKey_)) asked = true;

@@ -344,6 +344,34 @@ enum class StopBy { SUSPEND_KEY, TSTP_SIGNAL, STOP_SIGNAL };
 
 class TerminalSuspend : public ::testing::TestWithParam<StopBy> {};
 
+// Stopped once the shell has reported the job and prompts again. The report names the program
+// by its path, which takes more than one row when the build folder lies deep.
+bool promptAfterReport(const Screen& now) {
+  int report = 1;
+  while (report < 25 && now.row(report).find("Stopped") == std::string::npos) ++report;
+  for (int row = report + 1; row <= 25; ++row) {
+    if (now.row(row).rfind("$", 0) == 0) return true;
+  }
+  return false;
+}
+
+// The program started from an interactive shell, on its empty sheet; its process id.
+pid_t startAsJob(TmuxSession& session) {
+  expectText(session, 1, 1, "$");
+  session.type(quoted(TABULON_EXECUTABLE));
+  session.keys({"Enter"});
+  enterGrid(session);
+  return childOf(std::atoi(session.format("#{pane_pid}").c_str()));
+}
+
+void stopJob(TmuxSession& session, pid_t program, StopBy how) {
+  if (how == StopBy::SUSPEND_KEY) {
+    session.keys({"C-z"});
+  } else {
+    kill(program, how == StopBy::TSTP_SIGNAL ? SIGTSTP : SIGSTOP);
+  }
+}
+
 // Ctrl+Z in an interactive shell: the terminal goes back to the shell in its own modes, the job
 // stops, and fg brings the program back in raw mode with the screen exactly as it was. A stop
 // signal from elsewhere ends the same way.
@@ -371,16 +399,6 @@ TEST_P(TerminalSuspend, TheJobStopsAndFgBringsTheScreenBack) {
     ASSERT_EQ(kill(program, GetParam() == StopBy::TSTP_SIGNAL ? SIGTSTP : SIGSTOP), 0);
   }
   bool satisfied = false;
-  // Stopped once the shell has reported the job and prompts again. The report names the
-  // program by its path, which takes more than one row when the build folder lies deep.
-  auto promptAfterReport = [](const Screen& now) {
-    int report = 1;
-    while (report < 25 && now.row(report).find("Stopped") == std::string::npos) ++report;
-    for (int row = report + 1; row <= 25; ++row) {
-      if (now.row(row).rfind("$", 0) == 0) return true;
-    }
-    return false;
-  };
   Screen stopped = session.waitFor(promptAfterReport, satisfied);
   ASSERT_TRUE(satisfied) << stopped.dump();
   if (GetParam() != StopBy::STOP_SIGNAL) {  // a stop that cannot be caught hands nothing back
@@ -407,6 +425,27 @@ TEST_P(TerminalSuspend, TheJobStopsAndFgBringsTheScreenBack) {
   session.type("[ \"$m\" = \"$(stty -g)\" ] && echo MODES-RESTORED");
   session.keys({"Enter"});
   expectText(session, 23, 1, "MODES-RESTORED");
+}
+
+// The terminal resized while the job was stopped: the program takes the new size when continued,
+// however it was stopped.
+TEST_P(TerminalSuspend, AResizeWhileStoppedIsFollowedOnceContinued) {
+  TmuxSession session(
+      "exec env -u LC_ALL LANG=C.UTF-8 TERM=tmux-256color PS1='$ ' "
+      "bash --norc --noprofile -i");
+  const pid_t program = startAsJob(session);
+  ASSERT_GT(program, 0);
+  stopJob(session, program, GetParam());
+  bool satisfied = false;
+  Screen stopped = session.waitFor(promptAfterReport, satisfied);
+  ASSERT_TRUE(satisfied) << stopped.dump();
+  session.resize(70, 20);
+  session.type("fg");
+  session.keys({"Enter"});
+  expectText(session, 1, 1, "Tabulon needs a terminal of at");
+  session.resize(80, 25);
+  expectText(session, 1, 1, "A01=(blank)");
+  expectText(session, 25, 1, "[/]=Menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, TerminalSuspend,

@@ -226,11 +226,14 @@ TEST_F(Pipes, EndStopsAPrintToAReaderThatReadsNothingAndKeysTypedAheadAreKept) {
   endWhileUnderWay(session, "PRINT to a reader that reads nothing", "A02=aaaa");
 }
 
+// Ctrl+C, which quits only the request to enlarge a terminal too small, is kept as a key here.
 TEST_F(Pipes, EndStopsAPrintWhoseOpenWaitsForAReader) {
   TmuxSession session(program());
   startOnSheet(session);
   printToTheFifo(session);
   startPrint(session);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  session.keys({"C-c"});
   endWhileUnderWay(session, "PRINT waiting for a reader");
   session.keys({"Down"});
   expectText(session, 1, 1, "A02=aaaa");
