@@ -117,6 +117,7 @@ TEST(CrashGuard, PutsBackTheModesItWasGiven) {
   for (bool withModes : {true, false}) {
     ChildEnd end = runInChild([&] {
       dup2(slave, STDIN_FILENO);
+      signal(SIGFPE, SIG_DFL);  // no sanitizer's handler to chain to
       terminalSignals::guardAgainstCrashes(withModes ? &cooked : nullptr, "X");
       termios raw = cooked;
       raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
