@@ -145,6 +145,35 @@ TEST(InsertDelete, TheLastColumnInUseIsOnlyBlankedAndItsReferencesMoveOneLetter)
   }
 }
 
+TEST(InsertDelete, EquationsInTheLastRowOrColumnInUseAreRewrittenToo) {
+  struct Case {
+    const char* keys;
+    int lastColumn, lastRow;  // the sheet in use
+    int column, row;          // where the equation starts
+    int endColumn, endRow;    // and where it ends up
+    const char* equation;
+    const char* rewritten;
+  };
+  const Case cases[] = {
+      {".A15{Enter}/IR", 26, 50, 26, 10, 26, 10, "B20+Z30", "B21+Z31"},  // column Z stays
+      {".A15{Enter}/IR", 26, 50, 1, 49, 1, 50, "B20+Z30", "B21+Z31"},    // moved into row 50
+      {".B1{Enter}/IC", 26, 50, 25, 5, 26, 5, "C20+Y30", "D20+Z30"},     // moved into column Z
+      // A smaller sheet: its last column J and row 10; Z is no reference there.
+      {".A6{Enter}/IR", 10, 10, 10, 3, 10, 3, "B08+Z08", "B09+Z08"},
+      {".A2{Enter}/IR", 10, 10, 1, 9, 1, 10, "B08+Z08", "B09+Z08"},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    s.runOnSheet("");
+    maxCol = static_cast<int16_t>(c.lastColumn);
+    maxRow = static_cast<int16_t>(c.lastRow);
+    applySheetSize();
+    putEquation(c.column, c.row, c.equation, 0.0f);
+    s.continueWith(c.keys);
+    EXPECT_EQ(cellAt(c.endColumn, c.endRow).text, c.rewritten) << c.keys << " " << c.row;
+  }
+}
+
 TEST(InsertDelete, ACurrentCellOutsideTheSheetInUseTouchesNoCell) {
   for (const char* command : {"/IC", "/DC", "/IR", "/DR"}) {
     Scenario s;
