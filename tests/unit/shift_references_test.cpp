@@ -37,6 +37,8 @@ class ShiftReferencesTest : public ::testing::Test {
     EXPECT_EQ(cell.format, '2') << c.before;
     EXPECT_EQ(cell.value, 4.5f) << c.before;
     EXPECT_EQ(cell.text.size(), c.before.size()) << c.before;
+    // Nothing is written past the text's end, where its terminating NUL stays.
+    EXPECT_EQ(cell.text.c_str()[cell.text.size()], '\0') << c.before;
     return cell.text;
   }
 };
@@ -101,6 +103,7 @@ TEST_F(ShiftReferencesTest, ReadsARowTheWayItsTwoCharactersBeginANumber) {
       {"A 5", 'A', 1, 0, 1, "A06"},        // a leading blank is skipped
       {"A5+B01", 'A', 1, 0, 1, "A06B02"},  // one digit: both characters are written
       {"A5", 'A', 1, 0, 1, "A0"},          // only as many characters as the text holds
+      {"A1+2", 'A', 1, 0, 1, "A022"},      // "1+" begins the number 1: the digit after is no row
       {"A", 'A', 1, 1, 1, "B"},            // no row at all: 0, left alone
       {"A-5", 'A', 1, 0, 1, "A-5"},        // -5 lies below rowFloor
       {"A.5", 'A', 1, 0, 1, "A.5"},        // .5 too
