@@ -69,6 +69,7 @@ TEST_F(ShiftReferencesTest, InsertAndDeleteMoveOnlyTheReferencesFromTheCurrentRo
       {"A01+C01+Z01", 'C', 1, 1, 0, "A01+D01+[01"},   // INSERT column at C
       {"B02+B03+B50", 'A', 3, 0, 1, "B02+B04+B51"},   // INSERT row at 3
       {"B02+B03+B04", 'A', 3, 0, -1, "B02+B02+B03"},  // DELETE row 3
+      {"A5+B05+C04", 'A', 5, 0, 1, "A06B06+C04"},     // INSERT row at 5: row 5 in either form
       {"A01+B01", 'A', 1, -1, 0, "@01+A01"},          // DELETE column A
       {"A01+B01", 'A', 1, 0, -1, "A00+B00"},          // DELETE row 1
       {"Z50", 'Z', 1, 1, 0, "[50"},                   // INSERT at the last column
