@@ -104,6 +104,7 @@ TEST_F(ShiftReferencesTest, ReadsARowTheWayItsTwoCharactersBeginANumber) {
       {"A 5", 'A', 1, 0, 1, "A06"},        // a leading blank is skipped
       {"A5+B01", 'A', 1, 0, 1, "A06B02"},  // one digit: both characters are written
       {"A5", 'A', 1, 0, 1, "A0"},          // only as many characters as the text holds
+      {"A1E1", 'A', 1, 0, 1, "A021"},      // two characters only: "1E" is 1, not 1E1
       {"A1+2", 'A', 1, 0, 1, "A022"},      // "1+" begins the number 1: the digit after is no row
       {"A", 'A', 1, 1, 1, "B"},            // no row at all: 0, left alone
       {"A-5", 'A', 1, 0, 1, "A-5"},        // -5 lies below rowFloor
