@@ -216,6 +216,7 @@ TEST(ReplicateCommand, AFaultEndsTheCopyAtTheCellWhereItOccurs) {
   EXPECT_EQ(cellAt(4, 2).text, "B01/C01");  // copied and shifted before the evaluation
   EXPECT_EQ(cellAt(4, 2).value, 3.0f);      // the value copied from C02 stays
   EXPECT_TRUE(cellAt(5, 2).isBlank());      // not reached
+  EXPECT_EQ(s.attributeAt(3, 4), 7);        // the cursor's highlight is off while the fault shows
   EXPECT_EQ(s.contentsLine(),
             trimmedRight(faultMessage(
                 RunFault(faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO))));
