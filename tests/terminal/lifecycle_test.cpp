@@ -107,6 +107,36 @@ TEST(TerminalLifecycle, TheRequestToEnlargeFitsEveryTooSmallSizeAndIsSentOnce) {
   rmdir(folder);
 }
 
+// What the program sends while `keys` are typed on the empty sheet, until B02 is current.
+std::string bytesSentFor(const std::string& command, const std::vector<std::string>& keys) {
+  char folder[] = "/tmp/tabulon-key-bytes-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return {};
+  const std::string output = std::string(folder) + "/output";
+  TmuxSession session(command);
+  enterGrid(session);
+  session.recordOutput(output);
+  session.keys(keys);
+  expectText(session, 1, 1, "B02=(blank)");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the recording catches up
+  std::ifstream file(output, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(output.c_str());
+  rmdir(folder);
+  return bytes;
+}
+
+// A key that moves the highlight sends only the few cells it changes, not the whole page again
+// (about a thousand bytes); so does the suspend key where the shell keeps no jobs: nothing.
+TEST(TerminalLifecycle, AKeySendsOnlyWhatItChanges) {
+  const std::string moves = bytesSentFor(tabulonCommand("xterm-256color"), {"Right", "Down"});
+  EXPECT_GT(moves.size(), 0u);
+  EXPECT_LT(moves.size(), 400u);
+  const std::string suspendIgnored =
+      bytesSentFor("trap '' TSTP; " + tabulonCommand("xterm-256color"), {"C-z", "Right", "Down"});
+  EXPECT_GT(suspendIgnored.size(), 0u);
+  EXPECT_LT(suspendIgnored.size(), 400u);
+}
+
 // A terminal that reports no size (a serial line says 0 x 0) is taken at terminfo's size, or at
 // the page's own where the entry gives none.
 TEST(TerminalLifecycle, ATerminalWithoutASizeIsTakenAtTheSizeOfItsEntry) {
