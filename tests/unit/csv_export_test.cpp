@@ -53,6 +53,12 @@ TEST_F(SheetAsCsv, OnlyTheSheetInUse) {
   EXPECT_EQ(sheetAsCsv(asIs), "");
   maxCol = 3;
   EXPECT_EQ(sheetAsCsv(asIs), "\r\n\r\n,,1\r\n");
+  // The whole grid: the last row and column are written too.
+  maxCol = 26;
+  maxRow = 50;
+  std::string whole = "\r\n\r\n,,1\r\n";
+  for (int row = 4; row < 50; ++row) whole += "\r\n";
+  EXPECT_EQ(sheetAsCsv(asIs), whole + std::string(25, ',') + "2\r\n");
 }
 
 }  // namespace
