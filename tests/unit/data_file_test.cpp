@@ -16,6 +16,27 @@
 namespace tabulon {
 namespace {
 
+// A file that hands out its bytes a few at a time, so that every item meets the end of a read.
+class TrickleInput : public InputFile {
+ public:
+  TrickleInput(std::string_view bytes, size_t step) : bytes_(bytes), step_(step) {}
+  std::optional<unsigned char> readByte() override {
+    if (next_ >= bytes_.size()) return std::nullopt;
+    return static_cast<unsigned char>(bytes_[next_++]);
+  }
+  size_t readBytes(char* buffer, size_t size) override {
+    size_t count = std::min({size, step_, bytes_.size() - next_});
+    bytes_.copy(buffer, count, next_);
+    next_ += count;
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t step_;
+  size_t next_ = 0;
+};
+
 class DataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,15 +45,25 @@ class DataFileTest : public ::testing::Test {
   }
   void TearDown() override { resetSheetState(); }
 
-  // Loads `bytes`; the fault number, or 0 when the load completed.
-  int faultOfLoading(std::string_view bytes) {
+  // Loads `bytes`, handed out `step` at a time when step is not 0; the fault number, or 0 when
+  // the load completed.
+  int faultOfLoading(std::string_view bytes, size_t step = 0) {
     try {
-      loadSheetFromBytes(bytes);
+      if (step == 0) {
+        loadSheetFromBytes(bytes);
+      } else {
+        TrickleInput input(bytes, step);
+        readDataFile(input);
+        settleLoadedSheet();
+      }
     } catch (const RunFault& fault) {
       return fault.faultCode;
     }
     return 0;
   }
+  // Bytes whole, and in reads so short that no item is wholly in one: each rule holds both on
+  // the reader's quick path and on its byte-by-byte one.
+  static constexpr size_t STEPS[] = {0, 1, 4};
 
   FakePlatform fake;
 };
@@ -70,6 +101,8 @@ TEST_F(DataFileTest, TheExampleSheetIsWrittenByteForByte) {
 TEST_F(DataFileTest, TheExampleBytesLoadAsTheExampleSheet) {
   cellAt(1, 1) = Cell{9.0f, "old", 'G'};
   curRow = 5;
+  curCol = 4;
+  winTop = 2;
   winLeft = 3;
   EXPECT_EQ(faultOfLoading(EXAMPLE), 0);
   EXPECT_EQ(maxRow, 2);
@@ -84,6 +117,8 @@ TEST_F(DataFileTest, TheExampleBytesLoadAsTheExampleSheet) {
   expectCell(2, 2, 'G', "B01*2", 25.0f);
   expectCell(3, 2, 'I', "", 0.1f);
   EXPECT_EQ(curRow, 1);
+  EXPECT_EQ(curCol, 1);
+  EXPECT_EQ(winTop, 0);
   EXPECT_EQ(winLeft, 0);
   EXPECT_EQ(dataFileBytes(), EXAMPLE);
 }
@@ -180,14 +215,16 @@ TEST_F(DataFileTest, TheReaderIsTolerant) {
       {"the last line without its end", header + "\"G\",\"\",5", "", 5, 'G'},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.rule);
-    resetSheetState();
-    EXPECT_EQ(faultOfLoading(c.bytes), 0);
-    EXPECT_EQ(maxRow, 1);
-    EXPECT_EQ(maxCol, 1);
-    expectCell(1, 1, c.format, c.text, c.value);
-    EXPECT_EQ(titleMode, c.window);
-    EXPECT_EQ(boldMode, "ON");
+    for (size_t step : STEPS) {
+      SCOPED_TRACE(testing::Message() << c.rule << ", reads of " << step);
+      resetSheetState();
+      EXPECT_EQ(faultOfLoading(c.bytes, step), 0);
+      EXPECT_EQ(maxRow, 1);
+      EXPECT_EQ(maxCol, 1);
+      expectCell(1, 1, c.format, c.text, c.value);
+      EXPECT_EQ(titleMode, c.window);
+      EXPECT_EQ(boldMode, "ON");
+    }
   }
 }
 
@@ -257,13 +294,20 @@ TEST_F(DataFileTest, EachFaultOfLoadNamesItsLine) {
       {header + "\"G\",\"\",4e38", faultCodes::OVERFLOW, faultLines::LOAD_VALUE_OVERFLOW},
   };
   for (const auto& c : cases) {
-    resetSheetState();
-    try {
-      loadSheetFromBytes(c.bytes);
-      ADD_FAILURE() << "no fault: " << c.bytes;
-    } catch (const RunFault& fault) {
-      EXPECT_EQ(fault.faultCode, c.code) << c.bytes;
-      EXPECT_EQ(fault.faultLine, c.line) << c.bytes;
+    for (size_t step : STEPS) {
+      resetSheetState();
+      try {
+        if (step == 0) {
+          loadSheetFromBytes(c.bytes);
+        } else {
+          TrickleInput input(c.bytes, step);
+          readDataFile(input);
+        }
+        ADD_FAILURE() << "no fault: " << c.bytes;
+      } catch (const RunFault& fault) {
+        EXPECT_EQ(fault.faultCode, c.code) << c.bytes << ", reads of " << step;
+        EXPECT_EQ(fault.faultLine, c.line) << c.bytes << ", reads of " << step;
+      }
     }
   }
 }
@@ -334,27 +378,6 @@ TEST_F(DataFileTest, CellsOutsideTheLoadedSizeKeepTheirContents) {
   expectCell(6, 1, 'G', "", 3.0f);
   expectCell(1, 11, '!', "kept", 0.0f);
 }
-
-// A file that hands out its bytes a few at a time, so that every item meets the end of a read.
-class TrickleInput : public InputFile {
- public:
-  TrickleInput(std::string_view bytes, size_t step) : bytes_(bytes), step_(step) {}
-  std::optional<unsigned char> readByte() override {
-    if (next_ >= bytes_.size()) return std::nullopt;
-    return static_cast<unsigned char>(bytes_[next_++]);
-  }
-  size_t readBytes(char* buffer, size_t size) override {
-    size_t count = std::min({size, step_, bytes_.size() - next_});
-    bytes_.copy(buffer, count, next_);
-    next_ += count;
-    return count;
-  }
-
- private:
-  std::string_view bytes_;
-  size_t step_;
-  size_t next_ = 0;
-};
 
 TEST_F(DataFileTest, ItemsReadTheSameWhereverTheReadsEnd) {
   const std::string tricky =
