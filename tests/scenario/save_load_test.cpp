@@ -290,10 +290,11 @@ TEST_F(EmergencyCopy, AFolderHoldingTheNameIsPassedOver) {
 TEST_F(EmergencyCopy, AfterRescue999TheCurrentFolderTakesNoMoreCopies) {
   Scenario s;
   s.runOnSheet("+1{Enter}");
-  for (int number = 0; number <= 999; ++number) {
+  for (int number = 0; number <= 998; ++number) {
     const std::string name = number == 0 ? "RESCUE.QX" : "RESCUE" + std::to_string(number) + ".QX";
     std::ofstream(s.fake().folder() / name) << "taken";
   }
+  EXPECT_EQ(writeEmergencyCopy(), "RESCUE999.QX");  // the last name the folder takes
   EXPECT_EQ(writeEmergencyCopy(), (home_ / "RESCUE.QX").string());
   EXPECT_FALSE(fs::exists(s.fake().folder() / "RESCUE1000.QX"));
 }
