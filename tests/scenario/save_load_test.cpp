@@ -308,6 +308,11 @@ TEST_F(EmergencyCopy, NeitherFolderWithoutAHome) {
 }
 
 TEST_F(EmergencyCopy, NothingIsWrittenBeforeTheFirstSheetIsShown) {
+  {
+    Scenario earlier;  // a run with changes: what it kept goes with it
+    earlier.runOnSheet("+1{Enter}");
+    ASSERT_TRUE(sheetChangedSinceKept());
+  }
   Scenario s;
   s.run("");  // still at the title box
   EXPECT_FALSE(sheetChangedSinceKept());
