@@ -9,9 +9,6 @@ namespace tabulon {
 
 void LoadInput::mayRead() {
   if (stopped_) raiseFault(faultCodes::INPUT_PAST_END, faultLines::FILE_READ);
-  if (read_ >= MOST_BYTES_LOADED) {
-    raiseFault(faultCodes::INPUT_PAST_END, faultLines::LOAD_TOO_LONG);
-  }
   if (read_ > 0) {
     auto key = platform().pollKey();
     if (key && key->isExtended(scanCodes::END)) {
@@ -23,6 +20,15 @@ void LoadInput::mayRead() {
   }
 }
 
+void LoadInput::count(std::size_t bytes) {
+  read_ += bytes;
+  // The byte past the bound, read to tell a longer file from one that ends right at it, is not
+  // handed on.
+  if (read_ > MOST_BYTES_LOADED) {
+    raiseFault(faultCodes::INPUT_PAST_END, faultLines::LOAD_TOO_LONG);
+  }
+}
+
 void LoadInput::stopWhenEndStoppedTheFile() {
   if (!file_->stoppedByEnd()) return;
   stopped_ = true;
@@ -30,32 +36,27 @@ void LoadInput::stopWhenEndStoppedTheFile() {
 }
 
 std::optional<unsigned char> LoadInput::readByte() {
-  mayRead();
-  auto byte = file_->readByte();
-  if (byte) {
-    ++read_;
-  } else {
-    stopWhenEndStoppedTheFile();
-  }
-  return byte;
+  char byte = 0;
+  if (readBytes(&byte, 1) == 0) return std::nullopt;
+  return static_cast<unsigned char>(byte);
 }
 
 size_t LoadInput::readBytes(char* buffer, size_t size) {
   // In pieces, each followed by a look at the keyboard: a slow FIFO fills a piece in its own
   // time.
-  size_t count = 0;
-  while (count < size) {
+  size_t taken = 0;
+  while (taken < size) {
     mayRead();
-    size_t piece = std::min({size - count, MOST_BYTES_LOADED - read_, BYTES_BETWEEN_POLLS});
-    size_t got = file_->readBytes(buffer + count, piece);
-    read_ += got;
-    count += got;
+    size_t piece = std::min({size - taken, MOST_BYTES_LOADED + 1 - read_, BYTES_BETWEEN_POLLS});
+    size_t got = file_->readBytes(buffer + taken, piece);
+    count(got);
+    taken += got;
     if (got < piece) {
       stopWhenEndStoppedTheFile();
       break;  // the end of the file
     }
   }
-  return count;
+  return taken;
 }
 
 }  // namespace tabulon

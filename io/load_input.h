@@ -19,9 +19,9 @@ class LoadInput : public InputFile {
  public:
   explicit LoadInput(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
 
-  // Fault 62 once more than MOST_BYTES_LOADED would be read. End, polled before each piece of
-  // BYTES_BETWEEN_POLLS but the first, stops the reading there with a fault that stoppedByEnd
-  // tells apart; an end signal or a lost terminal ends the run from the poll.
+  // Fault 62 when the reading reaches a byte past MOST_BYTES_LOADED. End, polled before each
+  // piece of BYTES_BETWEEN_POLLS but the first, stops the reading there with a fault that
+  // stoppedByEnd tells apart; an end signal or a lost terminal ends the run from the poll.
   std::optional<unsigned char> readByte() override;
   size_t readBytes(char* buffer, size_t size) override;
 
@@ -31,6 +31,8 @@ class LoadInput : public InputFile {
  private:
   // Raises the fault that stops the reading before the next block, when there is one.
   void mayRead();
+  // Counts the bytes read; fault 62 past MOST_BYTES_LOADED.
+  void count(std::size_t bytes);
   // The same when End stopped a read that waited for a slow writer.
   void stopWhenEndStoppedTheFile();
 

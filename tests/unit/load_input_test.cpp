@@ -116,6 +116,22 @@ TEST_F(LoadInputTest, ByteByByteTheSameRulesHold) {
   EXPECT_FALSE(shortFile.stoppedByEnd());
 }
 
+TEST_F(LoadInputTest, SixteenMebibytesAreReadAndAByteMoreIsTooLong) {
+  constexpr size_t MOST = size_t{16} << 20;
+  for (size_t size : {MOST, MOST + 1}) {
+    size_t given = 0, got = 0, total = 0;
+    LoadInput input(std::make_unique<CountedBlanks>(size, SIZE_MAX, given));
+    auto read = [&] { return input.readBytes(buffer, sizeof buffer); };
+    int line = 0;
+    while ((line = faultLineOf(read, got)) == 0 && got > 0) total += got;
+    EXPECT_EQ(line, size == MOST ? 0 : faultLines::LOAD_TOO_LONG) << size;
+    if (size == MOST) {
+      EXPECT_EQ(total, MOST);
+    }
+    EXPECT_LE(total, MOST) << size;  // the byte past the bound is not handed on
+  }
+}
+
 TEST_F(LoadInputTest, EndThatStoppedAWaitingReadStopsTheReadingThere) {
   // The bytes of the stopped read are not handed on: the item they began is not stored.
   for (bool byteByByte : {false, true}) {
