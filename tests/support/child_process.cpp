@@ -27,6 +27,11 @@ ChildEnd runInChild(const std::function<void()>& body, bool ownGroup) {
   if (pipe(output) != 0) return end;
   const pid_t child = fork();
   if (child == 0) {
+    // The signals as an interactive shell leaves them to a program; a background run of the tests
+    // (nohup, a shell without job control) would otherwise have some of them ignored.
+    for (int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGCONT, SIGWINCH}) {
+      ::signal(signal, SIG_DFL);
+    }
     if (ownGroup) setpgid(0, 0);
     close(output[0]);
     dup2(output[1], STDOUT_FILENO);

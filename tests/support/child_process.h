@@ -15,9 +15,10 @@ struct ChildEnd {
   std::string output;    // what it wrote on its standard output
 };
 
-// Runs `body` in a child whose standard output goes to a pipe; the child exits with 0 when the
-// body returns. With `ownGroup` the child leads a process group of its own, so that a stop
-// signal sent to its group reaches no other process; a stopped child is continued at once.
+// Runs `body` in a child whose standard output goes to a pipe, with the end and job-control
+// signals at their default actions; the child exits with 0 when the body returns. With `ownGroup`
+// the child leads a process group of its own, so that a stop signal sent to its group reaches no
+// other process; a stopped child is continued at once.
 ChildEnd runInChild(const std::function<void()>& body, bool ownGroup = false);
 
 // Ends the child: with 0 when every check held, else with 1 after saying which failed.

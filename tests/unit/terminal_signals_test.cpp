@@ -197,6 +197,19 @@ TEST(SignalWatch, EachSignalIsTakenOnceAndWakesTheWait) {
   EXPECT_EQ(end.exitCode, 0);
 }
 
+TEST(SignalWatch, EachEndSignalIsNotedHoldsTheOthersAndWakesTheWait) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    ChildEnd end = runInChild([signal] {
+      terminalSignals::watchForEndRequests();
+      raise(signal);
+      childCheck(terminalSignals::endSignal() == signal, "noted");
+      childCheck(terminalSignals::endSignalsHeld(), "held");
+      childCheck(readable(terminalSignals::wakeUpDescriptor()), "awake");
+    });
+    EXPECT_EQ(end.exitCode, 0) << strsignal(signal);
+  }
+}
+
 // The first end signal is noted and every later one, SIGPIPE too, is ignored, even once the
 // handlers are put back: nothing may end the process before the emergency copy is in place.
 TEST(SignalWatch, AfterTheFirstEndSignalEveryOneIsIgnoredUntilTheProcessExits) {
