@@ -240,6 +240,16 @@ TEST_P(EndSignal, RestoresTheTerminalAndExitsWith128PlusItsNumber) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// A crash still puts the terminal back before the process dies of its signal.
+TEST_F(HandBack, ACrashRestoresTheTerminalAndDiesOfItsSignal) {
+  TmuxSession session(command());
+  enterGrid(session);
+  pid_t pid = programPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSEGV), 0);
+  expectExit(session, 128 + SIGSEGV);
+}
+
 TEST_F(HandBack, QuitLeavesTheSheetOnScreenAndTheShellGoesOnFromRow22) {
   TmuxSession session(command());
   enterGrid(session);
