@@ -3,6 +3,7 @@
 // noticed before and after the wait, and the bound on the keys kept.
 #include "host/terminal_input.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -298,6 +300,19 @@ TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
     report(end + (terminalSignals::terminalLost() ? " noted" : " not noted"));
   };
   EXPECT_EXIT(ended(), ::testing::ExitedWithCode(0), "\\[hang-up 0 noted\\]");
+
+  // A read that fails (here with EIO, on a pseudo-terminal's master once its other side has
+  // closed) is a hang-up too.
+  auto failedRead = [] {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) report("no pty");
+    int other = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (other < 0) report("no pty");
+    close(other);
+    TerminalInput input(master);
+    report(endOf(input, milliseconds(1000)));
+  };
+  EXPECT_EXIT(failedRead(), ::testing::ExitedWithCode(0), "\\[hang-up 0\\]");
 }
 
 }  // namespace
