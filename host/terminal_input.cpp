@@ -45,7 +45,9 @@ TerminalInput::Wake TerminalInput::waitBeside(int other, short events,
   int timeout = limit ? static_cast<int>(limit->count()) : -1;
   int ready = poll(watched, 3, timeout);
   if (ready < 0 && errno != EINTR && errno != EAGAIN) hungUp();
-  if (ready > 0 && watched[2].revents != 0) terminalSignals::drainWakeUps();
+  // A signal that interrupted the poll has written the wake-up pipe too: it is drained then as
+  // well, so that the next wait does not end at once for a signal already seen.
+  if (ready != 0) terminalSignals::drainWakeUps();
   if (otherReady != nullptr) *otherReady = ready > 0 && watched[1].revents != 0;
   checkEndSignal();
   Wake wake = Wake::TIME_OUT;

@@ -83,6 +83,11 @@ TEST_F(KeyWait, AnotherDescriptorBesideTheTerminal) {
   bool otherReady = true;
   EXPECT_EQ(input.waitBeside(other_[0], POLLIN, milliseconds(0), &otherReady), Wake::TIME_OUT);
   EXPECT_FALSE(otherReady);
+  send(terminal_[1], "s");
+  otherReady = true;
+  EXPECT_EQ(input.waitBeside(other_[0], POLLIN, milliseconds(0), &otherReady), Wake::INPUT);
+  EXPECT_FALSE(otherReady) << "only the terminal had bytes";
+  EXPECT_EQ(keysOf(input), "s");
 
   send(other_[1], "o");
   otherReady = false;
@@ -244,6 +249,40 @@ TEST_F(KeyWaitDeathTest, AResizeOnAnotherThreadEndsTheWait) {
     report(seen + " " + keysOf(input));
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[RESIZE \\[\\] INPUT x\\]");
+}
+
+// A resize that interrupts the wait on its own thread ends it, and only it: the next wait lasts
+// until bytes come.
+TEST_F(KeyWaitDeathTest, AResizeDuringTheWaitEndsOnlyThatWait) {
+  auto child = [this] {
+    terminalSignals::watchForEndRequests();
+    TerminalInput input(terminal_[0]);
+    pthread_t waiter = pthread_self();
+    std::thread other([this, waiter] {
+      std::this_thread::sleep_for(milliseconds(30));
+      pthread_kill(waiter, SIGWINCH);
+      std::this_thread::sleep_for(milliseconds(300));
+      send(terminal_[1], "x");
+    });
+    std::string seen = nameOf(input.wait(std::nullopt));
+    seen += std::string(" ") + nameOf(input.wait(std::nullopt));
+    other.join();
+    report(seen + " " + keysOf(input));
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[RESIZE INPUT x\\]");
+}
+
+// An end already raised is raised again by every later wait, at once, even without a limit.
+TEST_F(KeyWaitDeathTest, AnEndIsRaisedAgainByTheNextWait) {
+  auto child = [this] {
+    terminalSignals::watchForEndRequests();
+    TerminalInput input(terminal_[0]);
+    raise(SIGTERM);
+    std::string first = endOf(input, milliseconds(0));
+    alarm(5);  // a wait that blocks instead dies of the alarm
+    report(first + ", " + endOf(input, std::nullopt));
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[signal 15, signal 15\\]");
 }
 
 // A poll that fails (here for more descriptors than the process may have) ends the run as a
