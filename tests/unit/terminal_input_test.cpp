@@ -163,6 +163,8 @@ class KeyWaitDeathTest : public KeyWait {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     KeyWait::SetUp();
   }
+  // A child whose wait blocks for good dies of an alarm rather than holding up the run.
+  static void limitTheChild() { alarm(10); }
   [[noreturn]] static void report(const std::string& outcome) {
     std::fprintf(stderr, "[%s]\n", outcome.c_str());
     std::fflush(stderr);
@@ -181,6 +183,7 @@ class KeyWaitDeathTest : public KeyWait {
 
 TEST_F(KeyWaitDeathTest, AResizeEndsTheWaitOnce) {
   auto child = [this] {
+    limitTheChild();
     terminalSignals::watchForEndRequests();
     TerminalInput input(terminal_[0]);
     std::string seen;
@@ -202,6 +205,7 @@ TEST_F(KeyWaitDeathTest, AResizeEndsTheWaitOnce) {
 
 TEST_F(KeyWaitDeathTest, AnEndSignalBeforeOrDuringTheWait) {
   auto before = [this] {
+    limitTheChild();
     terminalSignals::watchForEndRequests();
     TerminalInput input(terminal_[0]);
     raise(SIGTERM);
@@ -210,6 +214,7 @@ TEST_F(KeyWaitDeathTest, AnEndSignalBeforeOrDuringTheWait) {
   EXPECT_EXIT(before(), ::testing::ExitedWithCode(0), "\\[signal 15\\]");
 
   auto during = [this] {
+    limitTheChild();
     terminalSignals::watchForEndRequests();
     TerminalInput input(terminal_[0]);
     std::thread sender([] {
@@ -227,6 +232,7 @@ TEST_F(KeyWaitDeathTest, AnEndSignalBeforeOrDuringTheWait) {
 // before the bytes that follow it.
 TEST_F(KeyWaitDeathTest, AResizeOnAnotherThreadEndsTheWait) {
   auto child = [this] {
+    limitTheChild();
     terminalSignals::watchForEndRequests();
     sigset_t resize;
     sigemptyset(&resize);
@@ -255,6 +261,7 @@ TEST_F(KeyWaitDeathTest, AResizeOnAnotherThreadEndsTheWait) {
 // until bytes come.
 TEST_F(KeyWaitDeathTest, AResizeDuringTheWaitEndsOnlyThatWait) {
   auto child = [this] {
+    limitTheChild();
     terminalSignals::watchForEndRequests();
     TerminalInput input(terminal_[0]);
     pthread_t waiter = pthread_self();
@@ -272,14 +279,15 @@ TEST_F(KeyWaitDeathTest, AResizeDuringTheWaitEndsOnlyThatWait) {
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[RESIZE INPUT x\\]");
 }
 
-// An end already raised is raised again by every later wait, at once, even without a limit.
+// An end already raised is raised again by every later wait, at once, even without a limit (a
+// wait that blocks instead dies of the alarm).
 TEST_F(KeyWaitDeathTest, AnEndIsRaisedAgainByTheNextWait) {
   auto child = [this] {
+    limitTheChild();
     terminalSignals::watchForEndRequests();
     TerminalInput input(terminal_[0]);
     raise(SIGTERM);
     std::string first = endOf(input, milliseconds(0));
-    alarm(5);  // a wait that blocks instead dies of the alarm
     report(first + ", " + endOf(input, std::nullopt));
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "\\[signal 15, signal 15\\]");
@@ -289,6 +297,7 @@ TEST_F(KeyWaitDeathTest, AnEndIsRaisedAgainByTheNextWait) {
 // hang-up rather than spinning.
 TEST_F(KeyWaitDeathTest, AFailedPollEndsTheRun) {
   auto child = [this] {
+    limitTheChild();
     TerminalInput input(terminal_[0]);
     rlimit few{2, 2};
     if (setrlimit(RLIMIT_NOFILE, &few) != 0) report("no limit");
@@ -300,6 +309,7 @@ TEST_F(KeyWaitDeathTest, AFailedPollEndsTheRun) {
 // A wait watches its own terminal only: standard input hung up elsewhere does not end it.
 TEST_F(KeyWaitDeathTest, AWaitWatchesNoOtherDescriptor) {
   auto child = [this] {
+    limitTheChild();
     int hungUp[2];
     if (pipe(hungUp) != 0 || dup2(hungUp[0], STDIN_FILENO) < 0) report("no pipe");
     close(hungUp[1]);
@@ -316,6 +326,7 @@ TEST_F(KeyWaitDeathTest, AWaitWatchesNoOtherDescriptor) {
 // of the input is a hang-up and is noted as one.
 TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
   auto held = [this] {
+    limitTheChild();
     TerminalInput input(terminal_[0]);
     terminalSignals::holdEndSignals();
     send(terminal_[1], "k");
@@ -325,6 +336,7 @@ TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
   EXPECT_EXIT(held(), ::testing::ExitedWithCode(0), "\\[no end k\\]");
 
   auto lost = [this] {
+    limitTheChild();
     TerminalInput input(terminal_[0]);
     terminalSignals::noteTerminalLost();
     report(endOf(input, milliseconds(0)));
@@ -333,6 +345,7 @@ TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
 
   // The end of the input is noted as a lost terminal, for whatever runs next.
   auto ended = [this] {
+    limitTheChild();
     TerminalInput input(terminal_[0]);
     close(terminal_[1]);
     std::string end = endOf(input, milliseconds(0));
@@ -343,6 +356,7 @@ TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
   // A read that fails (here with EIO, on a pseudo-terminal's master once its other side has
   // closed) is a hang-up too.
   auto failedRead = [] {
+    limitTheChild();
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) report("no pty");
     int other = open(ptsname(master), O_RDWR | O_NOCTTY);
