@@ -164,7 +164,7 @@ class KeyWaitDeathTest : public KeyWait {
     KeyWait::SetUp();
   }
   // A child whose wait blocks for good dies of an alarm rather than holding up the run.
-  static void limitTheChild() { alarm(10); }
+  static void limitTheChild() { alarm(5); }
   [[noreturn]] static void report(const std::string& outcome) {
     std::fprintf(stderr, "[%s]\n", outcome.c_str());
     std::fflush(stderr);
