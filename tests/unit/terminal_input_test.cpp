@@ -343,9 +343,11 @@ TEST_F(KeyWaitDeathTest, ALostTerminalEndsTheNextWait) {
   };
   EXPECT_EXIT(lost(), ::testing::ExitedWithCode(0), "\\[hang-up 0\\]");
 
-  // The end of the input is noted as a lost terminal, for whatever runs next.
+  // The end of the input is noted as a lost terminal, for whatever runs next; signals watched
+  // (whose wake-up pipe is drained, leaving EAGAIN behind) change nothing.
   auto ended = [this] {
     limitTheChild();
+    terminalSignals::watchForEndRequests();
     TerminalInput input(terminal_[0]);
     close(terminal_[1]);
     std::string end = endOf(input, milliseconds(0));
