@@ -5,6 +5,8 @@
 #include <langinfo.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <initializer_list>
 
@@ -25,47 +27,24 @@ bool codesetIs(std::initializer_list<const char*> names,
   return false;
 }
 
-void appendUtf8(std::string& out, char32_t character) {
-  if (character < 0x80) {
-    out.push_back(static_cast<char>(character));
-  } else if (character < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (character >> 6)));
-    out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  } else {
-    // Every CP437 glyph lies in the Basic Multilingual Plane.
-    out.push_back(static_cast<char>(0xE0 | (character >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((character >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (character & 0x3F)));
-  }
+// The UTF-8 form of a glyph of bytes 128-255; they all lie between U+00A0 and U+FFFF.
+std::string utf8FormOf(char32_t glyph) {
+  auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+  if (glyph < 0x800) return {byte(0xC0 | (glyph >> 6)), byte(0x80 | (glyph & 0x3F))};
+  return {byte(0xE0 | (glyph >> 12)), byte(0x80 | ((glyph >> 6) & 0x3F)),
+          byte(0x80 | (glyph & 0x3F))};
 }
 
-// The next character of UTF-8 `text` from `at`, which moves past it; nullopt for a malformed,
-// overlong or surrogate sequence.
-std::optional<char32_t> nextUtf8(std::string_view text, size_t& at) {
-  auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t character = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, character = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, character = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, character = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (at >= text.size()) return std::nullopt;
-    auto next = static_cast<unsigned char>(text[at++]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    character = (character << 6) | (next & 0x3F);
-  }
-  if (character < least || character > 0x10FFFF || (character >= 0xD800 && character < 0xE000)) {
-    return std::nullopt;
-  }
-  return character;
+// The UTF-8 form of the glyph of each byte 128-255.
+const std::array<std::string, 128>& highGlyphForms() {
+  static const std::array<std::string, 128> forms = [] {
+    std::array<std::string, 128> made;
+    for (int byte = 128; byte < 256; ++byte) {
+      made[byte - 128] = utf8FormOf(cp437ToUnicode(static_cast<unsigned char>(byte)));
+    }
+    return made;
+  }();
+  return forms;
 }
 
 }  // namespace
@@ -91,30 +70,38 @@ bool environmentLocaleIsPlainAscii() {
 
 std::string cp437ToLocale(std::string_view cp437) {
   if (!localeIsUtf8()) return std::string(cp437);
+  const auto& forms = highGlyphForms();
   std::string out;
   out.reserve(cp437.size() + cp437.size() / 2);
   for (char byte : cp437) {
     auto code = static_cast<unsigned char>(byte);
-    appendUtf8(out, code < 128 ? code : cp437ToUnicode(code));
+    if (code < 128) {
+      out.push_back(byte);
+    } else {
+      out += forms[code - 128];
+    }
   }
   return out;
 }
 
 std::optional<std::string> localeToCp437(std::string_view text) {
   if (!localeIsUtf8()) return std::string(text);
+  const auto& forms = highGlyphForms();
   std::string out;
   out.reserve(text.size());
-  for (size_t at = 0; at < text.size();) {
-    auto character = nextUtf8(text, at);
-    if (!character) return std::nullopt;
-    if (*character < 128) {
-      out.push_back(static_cast<char>(*character));
+  while (!text.empty()) {
+    if (static_cast<unsigned char>(text.front()) < 0x80) {
+      out.push_back(text.front());
+      text.remove_prefix(1);
       continue;
     }
-    // Only a glyph of the table itself: a look-alike would come back as another name.
-    auto byte = unicodeToCp437(*character);
-    if (!byte || cp437ToUnicode(*byte) != *character) return std::nullopt;
-    out.push_back(static_cast<char>(*byte));
+    // Only the exact form of a glyph of the table: a malformed, overlong or cut sequence, a
+    // look-alike and every other character match none.
+    auto form = std::find_if(forms.begin(), forms.end(),
+                             [text](const std::string& glyph) { return text.starts_with(glyph); });
+    if (form == forms.end()) return std::nullopt;
+    out.push_back(static_cast<char>(128 + (form - forms.begin())));
+    text.remove_prefix(form->size());
   }
   return out;
 }
