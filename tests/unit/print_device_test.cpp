@@ -265,6 +265,10 @@ TEST_F(SystemPrinter, ASpoolerThatDoesNotAcceptTheJobIsADeviceTimeOutAndIsNotLef
     int fault = 0;
     try {
       auto printer = openSystemPrinter(waitOnDescriptorAlone, std::chrono::milliseconds(300));
+      // The patience starts at the close: only once the spooler runs, however loaded the machine.
+      for (int wait = 0; wait < 1000 && !testing::contentsOf(pid).ends_with('\n'); ++wait) {
+        usleep(10000);
+      }
       printer->write("job");
       printer->close();
     } catch (const RunFault& raised) {
@@ -272,7 +276,9 @@ TEST_F(SystemPrinter, ASpoolerThatDoesNotAcceptTheJobIsADeviceTimeOutAndIsNotLef
     }
     EXPECT_EQ(fault, faultCodes::DEVICE_TIMEOUT) << what;
     EXPECT_FALSE(fs::exists(finished)) << what << ": the spooler ran to its end";
-    const pid_t spooler = std::stoi(testing::contentsOf(pid));
+    const std::string written = testing::contentsOf(pid);
+    ASSERT_TRUE(written.ends_with('\n')) << what << ": the spooler never started";
+    const pid_t spooler = std::stoi(written);
     EXPECT_EQ(::kill(spooler, 0), -1) << what << ": the spooler was not stopped and reaped";
   }
 }
