@@ -21,9 +21,10 @@ struct Compiler {
   bool faulted = false;
   int16_t level = 1;
   Operator op = Operator::ADD;
-  std::array<Operator, MAX_LEVEL + 1> pendingOp{};  // as Levels: only level 0's set at the start
-
-  Compiler() { pendingOp[0] = Operator::NONE; }
+  // The operator of each level from 0 that "(" left, as Levels keeps them; no "(" leaves level
+  // MAX_LEVEL. All NONE at the start, which only level 0's entry is read as: an entry above it is
+  // written when "(" leaves its level, before anything reads it.
+  std::array<Operator, MAX_LEVEL> pendingOp{};
 
   static int8_t storedLevel(int16_t level) {
     return levelIsStored(level) ? static_cast<int8_t>(level) : int8_t{-1};
@@ -101,8 +102,9 @@ struct Compiler {
     step.returnedTo = storedLevel(level);
     op = levelIsStored(level) ? pendingOp[static_cast<size_t>(level)] : Operator::NONE;
     step.detail = static_cast<uint8_t>(op);
-    // Between two levels below 0 nothing happens.
-    if (step.keptLevel >= 0 || step.returnedTo >= 0) equation.steps.push_back(step);
+    // A close into the levels below 0 changes nothing that is read later: the "(" that leaves
+    // level 0 again writes level 0's entry before level 1 can close into it.
+    if (step.returnedTo >= 0) equation.steps.push_back(step);
   }
   bool stopped() const { return faulted; }
 };
@@ -118,7 +120,7 @@ CompiledEquation compileEquation(std::string_view text) {
   scanEquation(text, compiler);
   EquationStep finish;
   finish.kind = Kind::FINISH;
-  finish.detail = compiler.level == 1 ? 1 : 0;
+  finish.detail = static_cast<uint8_t>(compiler.level == 1);
   compiler.equation.steps.push_back(finish);
   compiler.equation.steps.shrink_to_fit();
   return std::move(compiler.equation);
@@ -174,8 +176,7 @@ float evaluateCompiled(const CompiledEquation& equation, float start) {
       case Kind::CLOSE_GROUP: {
         // The closed level's result is its entry and the operand of the level returned to.
         const float operand = result;
-        if (step.keptLevel >= 0) kept[static_cast<size_t>(step.keptLevel)] = result;
-        if (step.returnedTo < 0) break;
+        kept[static_cast<size_t>(step.keptLevel)] = result;
         result = kept[static_cast<size_t>(step.returnedTo)];
         const auto op = static_cast<Operator>(step.detail);
         if (op != Operator::NONE) result = combined(op, result, operand);

@@ -37,9 +37,11 @@ struct EquationStep {
     FINISH,       // the last step: the result, or level 1's entry when `detail` is 0
   };
   Kind kind = Kind::ADD_NUMBER;
-  uint8_t detail = 0;      // CLOSE_GROUP: the operator of the level returned to; FAULT: the code
-  int8_t keptLevel = -1;   // OPEN_GROUP, CLOSE_GROUP: the level whose entry gets the result
-  int8_t returnedTo = -1;  // CLOSE_GROUP: the level whose entry comes back, -1 below level 0
+  uint8_t detail = 0;     // CLOSE_GROUP: the operator of the level returned to; FAULT: the code
+  int8_t keptLevel = -1;  // OPEN_GROUP, CLOSE_GROUP: the level whose entry gets the result
+  // CLOSE_GROUP: the level whose entry comes back, 0 or above (a close into the levels below 0
+  // takes no step)
+  int8_t returnedTo = -1;
   union {
     float number;
     uint32_t valueOffset;

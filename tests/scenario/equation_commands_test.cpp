@@ -354,6 +354,24 @@ TEST(TotalCommand, TheWholeGridGivesTheLongestTexts) {
   EXPECT_EQ(cellAt(1, 1).text.substr(5199), "/ 1300");
 }
 
+TEST(TotalCommand, MarksOnlyTheAddedCellsTheWindowShows) {
+  // The range reaches past the window's last column and row: nothing beside the window (screen
+  // columns 76 to 80) nor the status line below it takes the marking.
+  Scenario s;
+  s.runOnSheet("");
+  s.continueWith("/Tg20{Enter}j24{Enter}");
+  EXPECT_EQ(cellAt(1, 1).text.substr(0, 16), "G20+H20+I20+J20+");
+  EXPECT_EQ(s.attributeAt(screenRowOf(22), screenColumnOf(8)), attributes::COMPUTED);
+  for (int row = screenRowOf(20); row <= SCREEN_ROWS; ++row) {
+    for (int column = 76; column <= SCREEN_COLS; ++column) {
+      EXPECT_NE(s.attributeAt(row, column), attributes::COMPUTED) << row << "," << column;
+    }
+  }
+  for (int column = 1; column <= SCREEN_COLS; ++column) {
+    EXPECT_NE(s.attributeAt(SCREEN_ROWS, column), attributes::COMPUTED) << column;
+  }
+}
+
 TEST(TotalCommand, AnOverflowKeepsTheNewTextWithTheOldValue) {
   Scenario s;
   s.runOnSheet("");

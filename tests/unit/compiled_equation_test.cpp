@@ -7,7 +7,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 
 #include "core/faults.h"
 #include "core/sheet.h"
@@ -103,7 +106,10 @@ TEST_F(CompiledEquationTest, EvaluatesEveryKindOfTextAsTheTextDoes) {
       "",
       "=%^,",
       std::string(300, ')') + "(((7",
+      ")*Y01*Y01",  // level 0 starts from 0: no overflow
+      std::string(40000, ')') + std::string(32768, '(') + "5",  // the lowest level counted
   };
+  cellAt(25, 1).value = 1e20f;  // Y01
   for (const std::string& text : texts) {
     expectSameAsText(text);
     expectSameAsText(text, -2.5f);  // MODIFY's start from the cell's own value
@@ -127,6 +133,31 @@ TEST_F(CompiledEquationTest, EvaluatesTextsTheReferenceShiftsWroteAsTheTextDoes)
     shiftReferences(3, 3, shift.lowLetter, shift.rowFloor, shift.colShift, shift.rowShift);
     ASSERT_NE(cell.text, shift.before);
     expectSameAsText(cell.text);
+  }
+}
+
+// Random texts built from the language's pieces, on random sheets and from random starts: every
+// mix of operators, groups, stray ")", faults and unusual references gives the text's outcome.
+TEST_F(CompiledEquationTest, RandomTextsOnRandomSheetsEvaluateAsTheTextDoes) {
+  const char* const pieces[] = {
+      "A01", "B02", "Z50", "C03", "A00", "A51",   "A5",  "A 5",      "A-5", "@01", "a01",
+      "E",   "1",   "0",   "2.5", "7",   "1 1/2", "3/0", "16777217", "+",   "-",   "*",
+      "/",   "/",   "(",   "(",   ")",   ")",     " ",   "=",        "*-",
+  };
+  const float values[] = {0.0f, 1.0f, -1.0f, 2.5f, -0.75f, 3.0f, 1e20f, 3e38f, 1e-30f, 7.0f};
+  std::mt19937 random(20261225);
+  auto pick = [&](auto& table) -> auto& {
+    return table[random() % std::size(table)];
+  };
+  for (int trial = 0; trial < 4000; ++trial) {
+    for (const auto& [column, row] : {std::pair{1, 1}, {2, 2}, {26, 50}, {3, 3}, {1, 0}, {5, 1}}) {
+      cellAt(column, row).value = pick(values);
+    }
+    std::string text;
+    const int length = 1 + static_cast<int>(random() % 14);
+    for (int i = 0; i < length; ++i) text += pick(pieces);
+    expectSameAsText(text, pick(values));
+    if (HasFailure()) break;  // the first text that differs says it all
   }
 }
 

@@ -135,11 +135,19 @@ TEST_F(EvaluatorTest, StrayClosingGroupsAreCountedBelowLevelZeroAndComputeNothin
       {"))((5", 5.0f},    // two "(" climb back from level -1 to level 1
       {"A01))/0", 3.0f},  // nothing is computed below level 0, so no fault either
       {")*2", 0.0f},
+      {")*B02*B02", 0.0f},  // level 0 starts from 0: 0 * 1e20 * 1e20 is no overflow
   };
+  cellAt(2, 2).value = 1e20f;
   for (const auto& c : cases) EXPECT_EQ(evaluateText(c.text, 0.0f), c.result) << c.text;
   const std::string manyStray(40000, ')');
   EXPECT_EQ(evaluateText(manyStray + "(((7", 0.0f), 0.0f);
   EXPECT_EQ(evaluateText("A01" + manyStray, 0.0f), 3.0f);
+  // The count stops at level -32767: from there 32768 "(" climb back to level 1, whatever
+  // number of ")" led there.
+  const std::string backToLevelOne(32768, '(');
+  EXPECT_EQ(evaluateText(manyStray + backToLevelOne + "5", 0.0f), 5.0f);
+  EXPECT_EQ(evaluateText(std::string(32768, ')') + backToLevelOne + "5", 0.0f), 5.0f);
+  EXPECT_EQ(evaluateText(std::string(32767, ')') + backToLevelOne + "5", 0.0f), 0.0f);
 }
 
 TEST_F(EvaluatorTest, ZeroDivisorsAndResultsTooLargeFault) {

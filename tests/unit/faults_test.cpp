@@ -53,6 +53,7 @@ TEST(Faults, EveryPlaceKeepsItsOwnLineNumber) {
       {faultLines::LOAD_PAST_END, 6130},
       {faultLines::LOAD_SIZE_OVERFLOW, 6131},
       {faultLines::LOAD_VALUE_OVERFLOW, 6132},
+      {faultLines::LOAD_TOO_LONG, 6133},
       {faultLines::PRINTER_OPEN, 6210},
       {faultLines::PRINTER_WRITE, 6211},
       {faultLines::PRINTER_CLOSE, 6212},
