@@ -130,8 +130,7 @@ float evaluateCompiled(const CompiledEquation& equation, float start) {
   float result = start;
   // The entries of levels 0 to MAX_LEVEL, as Levels keeps them; each is written before it is
   // read, except level 0's, which starts at 0.
-  std::array<float, MAX_LEVEL + 1> kept;
-  kept[0] = 0.0f;
+  std::array<float, MAX_LEVEL + 1> kept{};
   if (equation.steps.empty()) return result;  // never compiled
   // FINISH ends the loop, so the steps need no count.
   for (const EquationStep* next = equation.steps.data();; ++next) {

@@ -36,18 +36,18 @@ struct EquationStep {
     FAULT,        // raises fault `detail` at line `faultLine`
     FINISH,       // the last step: the result, or level 1's entry when `detail` is 0
   };
+  // Zero until set: the compiler sets every field that the step's kind reads.
   Kind kind = Kind::ADD_NUMBER;
-  uint8_t detail = 0;     // CLOSE_GROUP: the operator of the level returned to; FAULT: the code
-  int8_t keptLevel = -1;  // OPEN_GROUP, CLOSE_GROUP: the level whose entry gets the result
-  // CLOSE_GROUP: the level whose entry comes back, 0 or above (a close into the levels below 0
-  // takes no step)
-  int8_t returnedTo = -1;
+  uint8_t detail{};     // CLOSE_GROUP: the operator of the level returned to; FAULT: the code
+  int8_t keptLevel{};   // OPEN_GROUP, CLOSE_GROUP: the level whose entry gets the result, or -1
+  int8_t returnedTo{};  // CLOSE_GROUP: the level whose entry comes back (0 or above: a close
+                        // into the levels below 0 takes no step)
   union {
     float number;
     uint32_t valueOffset;
     int16_t faultLine;
   };
-  EquationStep() : number(0.0f) {}
+  EquationStep() : number() {}
 };
 
 // The steps evaluate exactly as the text does: the same operations on the same values in the
@@ -66,7 +66,7 @@ float evaluateCompiled(const CompiledEquation& equation, float start);
 namespace kept_forms {
 
 struct KeptForm {
-  uint64_t stamp = 0;  // 1 + the version of the cell whose text `equation` came from; 0: none
+  uint64_t stamp{};  // 1 + the version of the cell whose text `equation` came from; 0: none
   CompiledEquation equation;
 };
 // Indexed like the sheet: [column][row].

@@ -20,6 +20,7 @@ namespace tabulon::equation_scan {
 static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must be evaluated in single precision");
 
 enum class Operator : uint8_t { NONE, ADD, SUBTRACT, MULTIPLY, DIVIDE };
+static_assert(Operator{} == Operator::NONE, "a zeroed operator entry must read as none");
 
 // Deepest level a run of stray ")" is counted to; keeps the 16-bit level from wrapping.
 constexpr int16_t LOWEST_LEVEL = std::numeric_limits<int16_t>::min() + 1;
@@ -36,17 +37,16 @@ constexpr int16_t LOWEST_LEVEL = std::numeric_limits<int16_t>::min() + 1;
 // its way back to level 0, but they hold nothing: their operators and operands are ignored. Level
 // 0 and below never reach the result, so this only keeps storage in bounds.
 struct Levels {
-  explicit Levels(float start) : result(start) {
-    acc[0] = 0.0f;
-    pendingOp[0] = Operator::NONE;  // level 0 starts with no operator
-  }
+  explicit Levels(float start) : result(start) {}
   int16_t level = 1;
   float result;
   Operator op = Operator::ADD;
-  // Only level 0's entry is set at the start: an entry above it is written when "(" leaves its
-  // level, before anything reads it, and level 1's also when ")" leaves it.
-  std::array<float, MAX_LEVEL + 1> acc;
-  std::array<Operator, MAX_LEVEL + 1> pendingOp;
+  // All 0 and NONE at the start, which only level 0's entries are read as (level 0 starts from 0
+  // with no operator): an entry above it is written when "(" leaves its level, before anything
+  // reads it, and level 1's also when ")" leaves it. No "(" leaves level MAX_LEVEL, so it keeps
+  // no operator.
+  std::array<float, MAX_LEVEL + 1> acc{};
+  std::array<Operator, MAX_LEVEL> pendingOp{};
 
   // Level 1's result, whatever level the evaluation ended at.
   float finalResult() const { return level == 1 ? result : acc[1]; }

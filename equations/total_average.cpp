@@ -9,20 +9,12 @@
 
 namespace tabulon {
 
-namespace {
-
-constexpr int REFERENCE_LENGTH = 4;  // letter, two row digits and the "+"
-
-}  // namespace
-
 void totalCommand() {
   readRange();
   if (rangeRefused) return;
   Cell& cell = cellAt(curCol, curRow);
   cell.text.clear();
   if (cell.isBlank() || cell.isLabel()) cell.format = GENERAL_FORMAT;
-  const int cells = (endCol - startCol + 1) * (endRow - startRow + 1);
-  cell.text.reserve(static_cast<size_t>(cells * REFERENCE_LENGTH));
   for (int row = startRow; row <= endRow; ++row) {
     for (int column = startCol; column <= endCol; ++column) {
       cell.text += columnLetter(column);

@@ -94,6 +94,7 @@ TEST(EquationCommand, AnEmptyAnswerLeavesAPlainNumber) {
   EXPECT_EQ(cellAt(2, 1).value, 0.0f);
   EXPECT_TRUE(cellAt(3, 1).isNumber());  // a blank cell becomes 0
   EXPECT_EQ(cellAt(3, 1).format, GENERAL_FORMAT);
+  EXPECT_EQ(s.text(3, screenColumnOf(2), 18), "    0.00     0.00 ");  // both drawn at once
 }
 
 TEST(EquationCommand, TakesTheAnswerFieldAndUsesTheCellsOwnPreviousValue) {
@@ -247,6 +248,31 @@ TEST(ComputeCommand, AFaultEndsThePassAndKeepsTheCellsAlreadyDone) {
   EXPECT_EQ(s.contentsLine(),
             reported(faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO));
   EXPECT_EQ(s.beeps(), 1);
+}
+
+TEST(ComputeCommand, TakesTheHighlightOffTheCursorWhileItRuns) {
+  // The pass stops at B01's fault before it reaches the cursor's cell: while the message waits,
+  // that cell shows no highlight.
+  Scenario s;
+  s.runOnSheet("");
+  putEquation(2, 1, "A01/0", 0.0f);
+  putEquation(3, 1, "7", 0.0f);
+  s.continueWith("{Right}{Right}/C");
+  EXPECT_EQ(s.contentsLine(),
+            reported(faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO));
+  EXPECT_EQ(s.attributeAt(3, screenColumnOf(3)), attributes::NORMAL);
+}
+
+TEST(ComputeCommand, ReachesTheLastRowAndColumnOfTheGrid) {
+  Scenario s;
+  s.runOnSheet("");
+  putEquation(26, 49, "Y50+1", 0.0f);
+  putEquation(25, 50, "2", 0.0f);
+  putEquation(26, 50, "Z49*Y50", 0.0f);
+  s.continueWith("/C");
+  EXPECT_EQ(cellAt(26, 49).value, 1.0f);  // Y50 not yet computed
+  EXPECT_EQ(cellAt(25, 50).value, 2.0f);
+  EXPECT_EQ(cellAt(26, 50).value, 2.0f);
 }
 
 TEST(ComputeCommand, VisitsOnlyTheSheetInUse) {

@@ -106,10 +106,7 @@ TEST_F(CompiledEquationTest, EvaluatesEveryKindOfTextAsTheTextDoes) {
       "",
       "=%^,",
       std::string(300, ')') + "(((7",
-      ")*Y01*Y01",  // level 0 starts from 0: no overflow
-      std::string(40000, ')') + std::string(32768, '(') + "5",  // the lowest level counted
   };
-  cellAt(25, 1).value = 1e20f;  // Y01
   for (const std::string& text : texts) {
     expectSameAsText(text);
     expectSameAsText(text, -2.5f);  // MODIFY's start from the cell's own value
@@ -134,6 +131,20 @@ TEST_F(CompiledEquationTest, EvaluatesTextsTheReferenceShiftsWroteAsTheTextDoes)
     ASSERT_NE(cell.text, shift.before);
     expectSameAsText(cell.text);
   }
+}
+
+TEST_F(CompiledEquationTest, EvaluatesLevelZeroAndTheLowestLevelAsTheTextDoes) {
+  cellAt(25, 1).value = 1e20f;    // Y01
+  expectSameAsText(")*Y01*Y01");  // level 0 starts from 0: no overflow
+  // A group opened at level 0 returns to level 0's result, which then overflows.
+  for (const char* text : {")+Y01(2)*Y01", ")+Y01(A01)*Y01", ")+Y01(-A01)*Y01"}) {
+    expectSameAsText(text);
+  }
+  expectSameAsText(std::string(40000, ')') + std::string(32768, '(') + "5");
+}
+
+TEST_F(CompiledEquationTest, AnEquationNeverCompiledEvaluatesToItsStart) {
+  EXPECT_EQ(evaluateCompiled(CompiledEquation{}, 2.5f), 2.5f);
 }
 
 // Random texts built from the language's pieces, on random sheets and from random starts: every

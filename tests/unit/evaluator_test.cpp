@@ -131,7 +131,8 @@ TEST_F(EvaluatorTest, NineOpenGroupsEvaluateAndATenthFaults) {
 
 TEST_F(EvaluatorTest, StrayClosingGroupsAreCountedBelowLevelZeroAndComputeNothing) {
   const EvaluateCase cases[] = {
-      {"A01))+B01", 3.0f}, {"A01)))(5)", 3.0f},
+      {"A01))+B01", 3.0f},
+      {"A01)))(5)", 3.0f},
       {"))((5", 5.0f},    // two "(" climb back from level -1 to level 1
       {"A01))/0", 3.0f},  // nothing is computed below level 0, so no fault either
       {")*2", 0.0f},
@@ -163,6 +164,8 @@ TEST_F(EvaluatorTest, ZeroDivisorsAndResultsTooLargeFault) {
       {"B02+B02", faultCodes::OVERFLOW, faultLines::EVALUATE_OVERFLOW},
       {"B02*B02", faultCodes::OVERFLOW, faultLines::EVALUATE_OVERFLOW},
       {"-B02-B02", faultCodes::OVERFLOW, faultLines::EVALUATE_OVERFLOW},
+      // Level 0 computes too: the group returns to its B02, and the product overflows.
+      {")+B02(2)*B02", faultCodes::OVERFLOW, faultLines::EVALUATE_OVERFLOW},
       {"B02/(1/3)", faultCodes::OVERFLOW, faultLines::EVALUATE_OVERFLOW},
       {std::string(40, '9'), faultCodes::OVERFLOW, faultLines::NUMBER_TOO_LARGE},
   };
