@@ -163,8 +163,9 @@ inline bool isNumberChar(char ch) {
 // single precision, so the result is the one parseNumber gives.
 constexpr size_t EXACT_DIGITS = 7;
 
-// The row of a reference whose one or two row characters are not plain digits: blanks, a sign or
-// a point ("A 5", "A-5", "A.5"), read as a number and rounded.
+// The row of a reference whose row characters are not two digits: one digit ("A5" at the end or
+// before a non-digit), blanks, a sign or a point ("A 5", "A-5", "A.5"), read as a number and
+// rounded.
 inline int unusualRow(std::string_view rowChars) {
   return roundToInt16(numericValue(rowChars)).value_or(-1);
 }
@@ -183,9 +184,7 @@ template <typename Sink>
   // Two row characters when the second is a digit or lies past the end, else one.
   const size_t rowLength = afterFirst >= text.size() || isDigit(text[afterFirst]) ? 2 : 1;
   const std::string_view rowChars = text.substr(rowStart, rowLength);  // as many as remain
-  const int row =
-      rowChars.size() == 1 && isDigit(rowChars[0]) ? rowChars[0] - '0' : unusualRow(rowChars);
-  sink.reference(column, row);
+  sink.reference(column, unusualRow(rowChars));
   return pos + rowLength;
 }
 
@@ -198,7 +197,8 @@ inline size_t scanNumber(std::string_view text, size_t pos, Sink& sink) {
     whole = whole * 10 + (text[end] - '0');
     ++end;
   }
-  if (end > pos && (end == text.size() || !isNumberChar(text[end]))) {
+  // A run starting at "." reads no digit here and ends at that "."'s, a number character.
+  if (end == text.size() || !isNumberChar(text[end])) {
     sink.number(static_cast<float>(whole));  // a plain whole number, such as a shifted row
   } else {
     while (end < text.size() && isNumberChar(text[end])) ++end;
@@ -214,6 +214,8 @@ template <typename Sink>
 [[gnu::always_inline]] inline void scanEquation(std::string_view text, Sink& sink) {
   for (size_t pos = 0; pos < text.size() && !sink.stopped(); ++pos) {
     switch (CHAR_CLASSES[static_cast<unsigned char>(text[pos])]) {
+      case CharClass::IGNORED:
+        break;  // not part of the language
       case CharClass::LETTER:
         pos = scanReference(text, pos, sink);
         break;
@@ -237,9 +239,6 @@ template <typename Sink>
         break;
       case CharClass::CLOSE:
         sink.closeGroup();
-        break;
-      case CharClass::IGNORED:
-        break;  // not part of the language
     }
   }
 }

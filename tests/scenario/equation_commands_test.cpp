@@ -440,6 +440,20 @@ TEST(ModifyCommand, FoldsTheFragmentIntoNumberCellsOnly) {
   EXPECT_EQ(s.attributeAt(screenRowOf(4), 4), attributes::NORMAL);
 }
 
+TEST(ModifyCommand, TakesTheHighlightOffTheCursorWhileItRuns) {
+  // A01's fault stops the pass: while the message waits, the cursor's cell C01 shows no
+  // highlight.
+  Scenario s;
+  s.runOnSheet("");
+  putNumber(1, 1, 10.0f);
+  putNumber(3, 1, 4.0f);
+  s.continueWith("{Right}{Right}/M/0{Enter}a1{Enter}c1{Enter}");
+  EXPECT_EQ(s.contentsLine(),
+            reported(faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO));
+  EXPECT_EQ(cellAt(1, 1).value, 10.0f);
+  EXPECT_EQ(s.attributeAt(3, screenColumnOf(3)), attributes::NORMAL);
+}
+
 TEST(ModifyCommand, TheFragmentContinuesEachValueFromLeftToRight) {
   struct Case {
     std::string fragment;

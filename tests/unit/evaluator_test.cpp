@@ -49,12 +49,13 @@ class EvaluatorTest : public ::testing::Test {
 
 TEST_F(EvaluatorTest, ReproducesTheLeftToRightConsequences) {
   const EvaluateCase cases[] = {
-      {"2+3*4", 20.0f},     {"2+(3*4)", 14.0f}, {"-A01", -3.0f},
+      {"2+3*4", 20.0f},     {"2+(3*4)", 14.0f},  {"-A01", -3.0f},
       {"A01*-2", 1.0f},  // the "-" replaces the "*"
-      {"A01 A02", 7.0f},    {"2(3)", 5.0f},     {"A01*B01 C01", 105.0f},
-      {"A01+A02/ 2", 3.5f}, {"6/3", 2.0f},      {"A01/2/2", 3.0f},  // 2/2 is one number
-      {"A01*2 / 3", 6.0f},                                          // the run "2 / 3" reads as 2
-      {"A01*1 1/2", 4.5f},  {"1E3", 12.0f},                         // 1 + E03
+      {"A01 A02", 7.0f},    {"2(3)", 5.0f},      {"A01*B01 C01", 105.0f},
+      {"A01*2(3)", 18.0f},  {"A01*2A02", 24.0f},  // the operator stays in force after a number
+      {"A01+A02/ 2", 3.5f}, {"6/3", 2.0f},       {"A01/2/2", 3.0f},  // 2/2 is one number
+      {"A01*2 / 3", 6.0f},                                           // the run "2 / 3" reads as 2
+      {"A01*1 1/2", 4.5f},  {"1E3", 12.0f},                          // 1 + E03
       {"2*(3+4", 2.0f},                       // an unclosed group contributes nothing
       {"A01)+B01", 3.0f},                     // after the stray ")" nothing reaches level 1
       {"", 0.0f},           {"=%^,a", 0.0f},  // characters outside the language are ignored
@@ -68,6 +69,7 @@ TEST_F(EvaluatorTest, ReadsReferencesWithOneOrTwoRowCharacters) {
       {"A1/2", 1.5f},                  // the "/" after a reference divides
       {"A123", 3.0f},                  // A12 (empty) then the number 3
       {"Z50", 13.0f},  {"A 1", 3.0f},  // the row text " 1" skips its blank
+      {"A 1*2", 6.0f},                 // and ends after its digit
       {"A1.5", 3.5f},                  // A01, then the number .5
       {"A.5", 0.0f},                   // row 0.5 rounds half to even: row 0
       {"A00", 0.0f},   {"5+A", 5.0f},  // a letter at the end reads row 0

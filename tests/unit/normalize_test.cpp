@@ -27,6 +27,7 @@ TEST_F(NormalizeTest, PadsOneDigitRowsAndKeepsEverythingElseAsTyped) {
       {"(a1+a2)/2", "(A01+A02)/2"},
       {"A12", "A12"},
       {"a10+b20", "A10+B20"},  // a second digit 0 is a digit too
+      {"a19+b29", "A19+B29"},  // and 9
       {"A123", "A123"},
       {"a1 * 2", "A01 * 2"},
       {"ab1", "AB01"},     // no "0" between two column letters
