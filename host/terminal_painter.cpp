@@ -124,34 +124,10 @@ void TerminalPainter::start(const TerminalColours& colours, const wchar_t (&glyp
     glyphBytes_[byte] = utf8 ? utf8Of(glyph) : std::string(1, static_cast<char>(glyph & 0x7F));
     blankGlyph_[byte] = glyphBytes_[byte] == " ";
   }
-  for (int colour = 0; colour < 16; ++colour) foregrounds_[colour] = foregroundBytes(colour);
-  for (int colour = 0; colour < 8; ++colour) backgrounds_[colour] = backgroundBytes(colour);
+  for (int colour = 0; std::string & bytes : foregrounds_) bytes = foregroundBytes(colour++);
+  for (int colour = 0; std::string & bytes : backgrounds_) bytes = backgroundBytes(colour++);
   for (Look& look : looks_) look.made = false;
-  // One SGR per change of look needs every piece the looks use to be an SGR.
-  std::array<bool, 16> foregroundUsed{};
-  std::array<bool, 8> backgroundUsed{};
-  TerminalLook any;
-  for (int attribute = 0; attribute < 256; ++attribute) {
-    const TerminalLook drawn = colours.terminalLook(attribute);
-    any.bold |= drawn.bold;
-    any.dim |= drawn.dim;
-    any.reverse |= drawn.reverse;
-    any.invisible |= drawn.invisible;
-    if (drawn.foreground >= 0) foregroundUsed[drawn.foreground & 15] = true;
-    if (drawn.background >= 0) backgroundUsed[drawn.background & 7] = true;
-  }
-  auto sgr = [](bool used, const std::string& piece) {
-    return !used || piece.empty() || sgrParameters(piece).has_value();
-  };
-  oneSgr_ = resetIsSgr(strings_.normal) && sgr(any.bold, strings_.bold) &&
-            sgr(any.dim, strings_.dim) && sgr(any.reverse, strings_.reverse) &&
-            sgr(any.invisible, strings_.invisible);
-  for (int colour = 0; colour < 16; ++colour) {
-    oneSgr_ = oneSgr_ && sgr(foregroundUsed[colour], foregrounds_[colour]);
-  }
-  for (int colour = 0; colour < 8; ++colour) {
-    oneSgr_ = oneSgr_ && sgr(backgroundUsed[colour], backgrounds_[colour]);
-  }
+  sgrReset_ = resetIsSgr(strings_.normal);
   // Without colours an erase leaves the terminal's normal blanks, which is what a blank on black
   // is drawn as; with colours only bce promises the background in force.
   erasesToBlack_ = !strings_.clearScreen.empty() &&
@@ -204,13 +180,6 @@ const TerminalPainter::Look& TerminalPainter::lookFor(int attribute) {
   Look& look = looks_[attribute];
   if (!look.made) {
     look.drawn = colours_->terminalLook(attribute);
-    look.fromNormal.clear();
-    if (look.drawn.bold) look.fromNormal += strings_.bold;
-    if (look.drawn.dim) look.fromNormal += strings_.dim;
-    if (look.drawn.reverse) look.fromNormal += strings_.reverse;
-    if (look.drawn.invisible) look.fromNormal += strings_.invisible;
-    if (look.drawn.foreground >= 0) look.fromNormal += foregrounds_[look.drawn.foreground & 15];
-    if (look.drawn.background >= 0) look.fromNormal += backgrounds_[look.drawn.background & 7];
     look.made = true;
   }
   return look;
@@ -231,43 +200,34 @@ void TerminalPainter::setAttribute(int attribute) {
   }
   if (!known) now = TerminalLook{};
   attribute_ = attribute;
-  if (oneSgr_) {
-    std::string parameters;
-    auto add = [&](bool wanted, const std::string& piece) {
-      if (!wanted || piece.empty()) return;
+  // The pieces that are SGRs go out as one sequence, any other piece after it as it is.
+  std::string parameters;
+  std::string others;
+  auto add = [&](bool wanted, const std::string& piece) {
+    if (!wanted || piece.empty()) return;
+    const std::optional<std::string> own = sgrParameters(piece);
+    if (own) {
       if (!parameters.empty()) parameters += ';';
-      parameters += *sgrParameters(piece);
-    };
-    if (!known) parameters = "0";
-    add(next.bold && !now.bold, strings_.bold);
-    add(next.dim && !now.dim, strings_.dim);
-    add(next.reverse && !now.reverse, strings_.reverse);
-    add(next.invisible && !now.invisible, strings_.invisible);
-    add(next.foreground >= 0 && next.foreground != now.foreground,
-        foregrounds_[next.foreground & 15]);
-    add(next.background >= 0 && next.background != now.background,
-        backgrounds_[next.background & 7]);
-    if (parameters.empty()) return;
+      parameters += *own;
+    } else {
+      others += piece;
+    }
+  };
+  if (!known && sgrReset_) parameters = "0";
+  if (!known && !sgrReset_) out_ += strings_.normal;
+  add(next.bold && !now.bold, strings_.bold);
+  add(next.dim && !now.dim, strings_.dim);
+  add(next.reverse && !now.reverse, strings_.reverse);
+  add(next.invisible && !now.invisible, strings_.invisible);
+  add(next.foreground >= 0 && next.foreground != now.foreground,
+      foregrounds_[next.foreground & 15]);
+  add(next.background >= 0 && next.background != now.background, backgrounds_[next.background & 7]);
+  if (!parameters.empty()) {
     out_ += "\033[";
     out_ += parameters;
     out_ += 'm';
-    return;
   }
-  if (!known) {
-    out_ += strings_.normal;
-    out_ += lookFor(attribute).fromNormal;
-    return;
-  }
-  if (next.bold && !now.bold) out_ += strings_.bold;
-  if (next.dim && !now.dim) out_ += strings_.dim;
-  if (next.reverse && !now.reverse) out_ += strings_.reverse;
-  if (next.invisible && !now.invisible) out_ += strings_.invisible;
-  if (next.foreground >= 0 && next.foreground != now.foreground) {
-    out_ += foregrounds_[next.foreground & 15];
-  }
-  if (next.background >= 0 && next.background != now.background) {
-    out_ += backgrounds_[next.background & 7];
-  }
+  out_ += others;
 }
 
 // Only the background of a blank shows, so every blank on black looks alike.

@@ -38,7 +38,6 @@ class TerminalPainter {
  private:
   struct Look {
     TerminalLook drawn;
-    std::string fromNormal;  // the bytes from normal attributes to this look
     bool made = false;
   };
   const Look& lookFor(int attribute);
@@ -63,8 +62,9 @@ class TerminalPainter {
 
   const TerminalColours* colours_ = nullptr;
   PainterStrings strings_;
-  // Every look is one ANSI SGR (ESC [ parameters m), so that a change of look is one sequence.
-  bool oneSgr_ = false;
+  // The reset of attributes is the ANSI SGR one, which joins the pieces of a look after it in
+  // one sequence (ESC [ 0 ; parameters m).
+  bool sgrReset_ = false;
   // Blank cells on black may be left to a clear or an erase in a look with a black background.
   bool erasesToBlack_ = false;
   std::array<std::string, 256> glyphBytes_;
