@@ -141,6 +141,29 @@ TEST_P(PainterOnTerminal, LinesOnASmallTerminalThenThePage) {
   EXPECT_EQ(oracle.paintAndCompare(), "") << "after lines, " << readableBytes(oracle.lastBytes());
 }
 
+// The lines alone, after a paint: the reset, the normal look, the clear, each line at its row.
+TEST(PainterBytes, LinesAfterAPaint) {
+  PainterOracle oracle("xterm-256color", true);
+  oracle.write(3, 1, 0x1E, "text");
+  ASSERT_EQ(oracle.paintAndCompare(), "");
+  ASSERT_EQ(oracle.paintLinesAndCompare({"Too", "small"}), "");
+  EXPECT_EQ(readableBytes(oracle.lastBytes()),
+            "\\E(B\\E[m\\E[37;40m\\E[H\\E[2J\\E[1;1HToo\\E[2;1Hsmall");
+}
+
+// Changes marked outside the page are left alone and spoil no other row's marks.
+TEST(PainterBytes, MarksOutsideThePage) {
+  PainterOracle oracle("xterm-256color", true);
+  ASSERT_EQ(oracle.paintAndCompare(), "");
+  oracle.write(1, 50, 0x1E, "first");
+  oracle.write(25, 10, 0x1E, "last");
+  oracle.painter().markChanged(0, 1, 80);
+  oracle.painter().markChanged(26, 1, 80);
+  oracle.painter().markChanged(5, 40, 20);
+  oracle.page().placeCursor(1, 1);
+  EXPECT_EQ(oracle.paintAndCompare(), "") << readableBytes(oracle.lastBytes());
+}
+
 INSTANTIATE_TEST_SUITE_P(TerminfoEntries, PainterOnTerminal, testing::ValuesIn(TYPES),
                          [](const testing::TestParamInfo<TerminalType>& info) {
                            std::string name = info.param.type;
@@ -224,6 +247,11 @@ TEST(PainterBytes, RepaintsAreTheShortestBytes) {
   };
   const std::vector<Case> cases = {
       // Moves from 7,50 to a Z in the normal look, the cursor left just after it.
+      {"only the changed cell of a range written again",
+       XTERM,
+       {ROW_7, 7, 50},
+       {{{7, 1, 0x07, "QQQQQQQQQZ"}}, 7, 11},
+       "\\E[10GZ"},
       {"two left", XTERM, {ROW_7, 7, 50}, {z(7, 48), 7, 49}, "\\E[2DZ"},
       {"to column 10: as short as the relative move",
        XTERM,
@@ -296,6 +324,12 @@ TEST(PainterBytes, RepaintsAreTheShortestBytes) {
        {{{3, 2, 0x07, "B"}}, 3, 3},
        "\\E[37;40mB"},
       {"invisible added", XTERM, {{}, 3, 1}, {z(3, 1, 0x00), 3, 2}, "\\E[8mZ"},
+      {"the same look by another attribute",
+       XTERM,
+       {{}, 3, 1},
+       {{{3, 1, 0x00, "A"}, {3, 2, 0x80, "B"}}, 3, 3},
+       "\\E[8mAB"},
+      {"black added as the foreground", XTERM, {{}, 3, 1}, {z(3, 1, 0x70), 3, 2}, "\\E[30;47mZ"},
       {"invisible taken away: a reset",
        XTERM,
        {{{3, 1, 0x00, "A"}}, 3, 2},
@@ -439,6 +473,11 @@ TEST(PainterBytes, RepaintsAreTheShortestBytes) {
       // The right margin and the bottom-right corner.
       {"the wrap moves to the next row",
        XTERM,
+       {{}, 1, 1},
+       {{{3, 80, 0x07, "A"}, {4, 1, 0x07, "B"}}, 4, 2},
+       "\\E[3;80HAB"},
+      {"the wrap without ANSI moves",
+       VT100,
        {{}, 1, 1},
        {{{3, 80, 0x07, "A"}, {4, 1, 0x07, "B"}}, 4, 2},
        "\\E[3;80HAB"},
