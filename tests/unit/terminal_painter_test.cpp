@@ -281,6 +281,7 @@ TEST(PainterBytes, RepaintsAreTheShortestBytes) {
       {"far down and left", XTERM, {ROW_7, 7, 50}, {z(20, 3), 20, 4}, "\\E[20;3HZ"},
       {"home", XTERM, {ROW_7, 7, 50}, {z(1, 1), 1, 2}, "\\E[HZ"},
       {"the first row", XTERM, {ROW_7, 7, 50}, {z(1, 6), 1, 7}, "\\E[1;6HZ"},
+      {"the first row's second column", XTERM, {ROW_7, 7, 50}, {z(1, 2), 1, 3}, "\\E[1;2HZ"},
       {"the first column", XTERM, {ROW_7, 7, 50}, {z(12, 1), 12, 2}, "\\E[12HZ"},
       {"the cursor comes back after the write",
        XTERM,
