@@ -2,7 +2,11 @@
 // cases a terminal session rarely reaches (the status line after a full paint, gaps crossed in a
 // colour, repeats followed by moves, the bottom-right cell), on the page's size and a larger one.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -627,6 +631,29 @@ TEST(PainterBytes, SizeChangesThatRepaint) {
       EXPECT_EQ(bytes, "") << c.rows << "x" << c.columns;
     }
   }
+}
+
+// A piece of a look that is not one SGR goes out whole, after one SGR of the pieces that are: an
+// entry made for the test whose bold is two renditions.
+TEST(PainterBytes, APieceThatIsNotOneRendition) {
+  // A folder of this process's own: tests of several trees may run at once.
+  const std::string folder =
+      testing::TempDir() + "tabulon-painter-terminfo-" + std::to_string(getpid());
+  const std::string source = folder + ".src";
+  {
+    std::ofstream entry(source);
+    entry << "tabulon-twofold|bold as two renditions,\n\tbold=\\E[1m\\E[1m, use=linux,\n";
+  }
+  ASSERT_EQ(std::system(("tic -x -o '" + folder + "' '" + source + "'").c_str()), 0);
+  setenv("TERMINFO", folder.c_str(), 1);
+  PainterOracle oracle("tabulon-twofold", true);
+  unsetenv("TERMINFO");
+  ASSERT_EQ(oracle.paintAndCompare(), "");
+  oracle.write(3, 1, 0x0E, "A");  // bright yellow on eight colours: bold and yellow
+  ASSERT_EQ(oracle.paintAndCompare(), "");
+  EXPECT_EQ(readableBytes(oracle.lastBytes()), "\\x0D\\x0A\\x0A\\E[33m\\E[1m\\E[1mA");
+  std::filesystem::remove_all(folder);
+  std::filesystem::remove(source);
 }
 
 // PC attributes to the terminal's looks, which the oracle takes as given: black stays black on a
