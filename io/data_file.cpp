@@ -96,9 +96,7 @@ class ItemReader {
     float value = 0.0f;
     auto [stop, error] = std::from_chars(start, end, value);
     if (error != std::errc() || stop == start || !std::isfinite(value)) return std::nullopt;
-    if (static_cast<size_t>(stop - start) > MAX_ITEM || stop >= end || *stop == ' ') {
-      return std::nullopt;
-    }
+    // Only a separator may follow; the buffer, shorter than MAX_ITEM, holds no longer item.
     const char* after = afterSeparator(stop);
     if (after == nullptr) return std::nullopt;
     next_ = static_cast<size_t>(after - buffer_);
@@ -157,7 +155,8 @@ class ItemReader {
     const char* end = buffer_ + filled_;
     const char* close =
         static_cast<const char*>(std::memchr(open + 1, QUOTE, static_cast<size_t>(end - open - 1)));
-    if (close == nullptr || close + 1 >= end || close[1] == QUOTE) return false;
+    // A doubled quote or the buffer's end right after the quote is no separator either.
+    if (close == nullptr) return false;
     size_t length = static_cast<size_t>(close - open - 1);
     const char* after = afterSeparator(close + 1);
     if (after == nullptr || length > MAX_ITEM) return false;
@@ -244,6 +243,7 @@ class ItemReader {
 
   InputFile& file_;
   char buffer_[16384];
+  static_assert(sizeof(buffer_) < MAX_ITEM, "an item in the buffer is within the limit");
   size_t next_ = 0;
   size_t filled_ = 0;
   bool ended_ = false;

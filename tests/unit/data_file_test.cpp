@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -141,10 +142,13 @@ TEST_F(DataFileTest, EveryValueReadsBackAsTheSameSingle) {
     cellAt(static_cast<int>(i) + 1, 1) = Cell{values[i], "", 'G'};
   }
   std::string bytes = dataFileBytes();
-  resetSheetState();
-  ASSERT_EQ(faultOfLoading(bytes), 0) << bytes;
-  for (size_t i = 0; i < std::size(values); ++i) {
-    EXPECT_EQ(cellAt(static_cast<int>(i) + 1, 1).value, values[i]) << numberItem(values[i]);
+  for (size_t step : STEPS) {
+    resetSheetState();
+    ASSERT_EQ(faultOfLoading(bytes, step), 0) << bytes;
+    for (size_t i = 0; i < std::size(values); ++i) {
+      EXPECT_EQ(cellAt(static_cast<int>(i) + 1, 1).value, values[i])
+          << numberItem(values[i]) << ", reads of " << step;
+    }
   }
 }
 
@@ -229,11 +233,36 @@ TEST_F(DataFileTest, TheReaderIsTolerant) {
 }
 
 TEST_F(DataFileTest, ABlankCellWithATextOrAValueIsSavedWithThem) {
-  for (const char* line : {"\"\",\"kept\",0\r\n", "\"\",\"\",7\r\n"}) {
+  const std::string smallest = "\"\",\"\"," + numberItem(std::bit_cast<float>(1u)) + "\r\n";
+  for (const std::string& line :
+       {std::string("\"\",\"kept\",0\r\n"), std::string("\"\",\"\",7\r\n"), smallest}) {
     const std::string bytes = std::string("1,1,\"2\",\" \",\"ON\"\r\n") + line;
     resetSheetState();
     ASSERT_EQ(faultOfLoading(bytes), 0) << line;
     EXPECT_EQ(dataFileBytes(), bytes) << line;
+  }
+}
+
+TEST_F(DataFileTest, EmptyUnquotedItemsKeepTheRestInStep) {
+  // An empty value item closed by its line end, then an empty code item closed by a comma.
+  for (size_t step : STEPS) {
+    resetSheetState();
+    ASSERT_EQ(faultOfLoading("1,2,2, ,ON\n!,a,\n,,5\n", step), 0) << step;
+    expectCell(1, 1, '!', "a", 0.0f);
+    expectCell(2, 1, BLANK_FORMAT, "", 5.0f);
+  }
+}
+
+TEST_F(DataFileTest, AFileCutShortAfterAFullBufferIsFaultSixtyTwo) {
+  // Cut at every point just past the reader's first buffer, the file ends inside or between the
+  // items of the cells it promises: each cut is fault 62, and the cells before it stay read.
+  std::string whole = "50,26,\"2\",\" \",\"ON\"\r\n";
+  for (int cell = 0; cell < 50 * 26; ++cell) whole += "\"G\",\"x\",12345\r\n";
+  for (size_t length = 16384 - 2; length <= 16384 + 36; ++length) {
+    resetSheetState();
+    EXPECT_EQ(faultOfLoading(std::string_view(whole).substr(0, length)), faultCodes::INPUT_PAST_END)
+        << length;
+    expectCell(1, 20, 'G', "x", 12345.0f);
   }
 }
 
