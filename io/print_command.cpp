@@ -1,6 +1,7 @@
 // printCommand with its start-column question, and printCell placing each cell on its line.
 #include "io/print_command.h"
 
+#include <algorithm>
 #include <string>
 
 #include "cells/formats.h"
@@ -50,11 +51,6 @@ class Printout {
   int written_ = 0;
 };
 
-int floorDivide(int dividend, int divisor) {
-  int quotient = dividend / divisor;
-  return (dividend % divisor != 0 && dividend < 0) ? quotient - 1 : quotient;
-}
-
 bool endPressed() {
   auto key = platform().pollKey();
   return key && key->isExtended(scanCodes::END);
@@ -75,9 +71,9 @@ int chooseStartColumn() {
 }  // namespace
 
 int printLastColumn(int startColumn, int width) {
-  int last = floorDivide(width, CELL_WIDTH) + startColumn - 1;
-  int limit = maxCol < GRID_COLS ? maxCol : GRID_COLS;
-  return last < limit ? last : limit;
+  // The division truncates: a width below one cell, a negative one too, leaves no column.
+  int last = width / CELL_WIDTH + startColumn - 1;
+  return std::min<int>({last, maxCol, GRID_COLS});
 }
 
 bool writePrintout(OutputFile& out, int startColumn, int width, std::string_view lineEnd,

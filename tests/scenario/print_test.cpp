@@ -42,6 +42,7 @@ TEST(Print, WithTheDefaultsPrintsAnEmptyLineAndFiftyRows) {
   put(9, 1, Cell{1.0f, "", 'G'});  // column I: beyond 80 / 9 columns
   s.continueWith("/PA");
   ASSERT_NE(s.fake().find("Printing 80  columns to lpt1:..."), nullptr);
+  EXPECT_EQ(s.fake().find("Printing 80  columns to lpt1:...")->column, 1);  // the row cleared
   auto lines = linesOf(s.fake().printed());
   ASSERT_EQ(lines.size(), 52u);
   EXPECT_EQ(lines[0], "");
@@ -69,7 +70,7 @@ TEST(Print, TheStartColumnQuestion) {
 }
 
 TEST(Print, AColumnOutOfRangeIsAskedAgain) {
-  for (std::string key : {"1", " ", "{Right}", "["}) {
+  for (std::string key : {"1", " ", "{Right}", "[", "@"}) {
     Scenario s;
     s.runOnSheet("/Z{Enter}E{Enter}{Enter}{Enter}{Enter}/P" + key + "F");
     const RecordingFake::Write* message = nullptr;
@@ -184,6 +185,7 @@ TEST(Print, APrinterFaultIsReportedThroughTheTrap) {
   s.fake().failNextFileOperation(faultCodes::DEVICE_TIMEOUT);
   s.continueWith("/PA");
   EXPECT_EQ(s.contentsLine().substr(0, 10), "ERROR  24 ");
+  EXPECT_EQ(s.attributeAt(3, 4), attributes::NORMAL);  // the cursor was taken off before
 }
 
 TEST(Print, AFullDeviceIsDiskFull) {
