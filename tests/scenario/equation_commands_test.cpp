@@ -59,6 +59,7 @@ TEST(EquationCommand, StoresTheNormalisedEquationAndShowsItsValueAtOnce) {
   EXPECT_EQ(cell.format, GENERAL_FORMAT);
   EXPECT_EQ(cell.value, 7.0f);
   EXPECT_EQ(s.text(3, 22, 8), "    7.00");
+  EXPECT_EQ(s.fake().timesWritten("    7.00"), 1);  // drawn once, not again after its computing
   EXPECT_EQ(s.contentsLine(), "C01= 7   A01+A02");
 }
 
@@ -452,6 +453,20 @@ TEST(ModifyCommand, TakesTheHighlightOffTheCursorWhileItRuns) {
             reported(faultCodes::DIVISION_BY_ZERO, faultLines::EVALUATE_DIVISION_BY_ZERO));
   EXPECT_EQ(cellAt(1, 1).value, 10.0f);
   EXPECT_EQ(s.attributeAt(3, screenColumnOf(3)), attributes::NORMAL);
+}
+
+TEST(ModifyCommand, CellsOutsideTheWindowChangeWithoutBeingDrawn) {
+  // A01 was drawn by a first MODIFY, then the window moved down past it: modified again, with
+  // its value changed or not, it is not drawn anywhere.
+  Scenario s;
+  s.runOnSheet("");
+  putNumber(1, 1, 10.0f);
+  s.continueWith("/M*1{Enter}a1{Enter}a1{Enter}{PgDn}");
+  const std::string rowsBefore = s.row(3) + s.row(24);
+  s.continueWith("/M*1{Enter}a1{Enter}a1{Enter}/M*2{Enter}a1{Enter}a1{Enter}");
+  EXPECT_EQ(cellAt(1, 1).value, 20.0f);
+  EXPECT_EQ(s.row(3) + s.row(24), rowsBefore);
+  EXPECT_EQ(s.fake().timesWritten("   20.00"), 0);
 }
 
 TEST(ModifyCommand, TheFragmentContinuesEachValueFromLeftToRight) {
