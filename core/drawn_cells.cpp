@@ -14,16 +14,18 @@ namespace tabulon {
 
 namespace {
 
+// Zero until drawn: the inputs are read only when `length` is set, the check's record only when
+// `checkedWidth` is.
 struct DrawnText {
-  uint32_t valueBits = 0;
+  uint32_t valueBits{};
   Code format = BLANK_FORMAT;
   Code globalFormat = BLANK_FORMAT;
-  uint8_t length = 0;
+  uint8_t length{};
   std::array<unsigned char, CELL_WIDTH> characters{};
   // The cells as the last check left them, with the attributes it was asked for.
   std::array<ScreenCell, CELL_WIDTH> checked{};
-  uint8_t checkedWidth = 0;
-  int16_t checkedAttribute = -1, checkedMarkedWidth = -1, checkedMarkedAttribute = -1;
+  uint8_t checkedWidth{};
+  int16_t checkedAttribute{}, checkedMarkedWidth{}, checkedMarkedAttribute{};
 };
 
 std::array<std::array<DrawnText, GRID_ROWS + 1>, GRID_COLS + 1> drawnTexts;
