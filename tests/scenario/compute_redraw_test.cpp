@@ -72,6 +72,7 @@ std::vector<Snapshot> session(FakePlatform& fake, unsigned seed, std::vector<std
   const float values[] = {0.0f, 1.0f, 2.5f, -3.0f, 1e6f, 123456789.0f, 0.001f, 7.0f};
   const char formats[] = {'G', '2', '0', 'I', '$', 'H', 'D', '@', 'B', '!', '7'};
   const char globals[] = {'2', 'I', '0', 'H', 'D', 'B', '!'};
+  const char* const labels[] = {"label", "other", "longer than a cell", ""};
   const char* const equations[] = {"A01*2", "B02+1", "7", "A01+B01", "C03/4", "A01/0", "-A02"};
   const int attributes[] = {attributes::NORMAL, attributes::COMPUTED, attributes::HIGHLIGHT, 0};
 
@@ -90,7 +91,7 @@ std::vector<Snapshot> session(FakePlatform& fake, unsigned seed, std::vector<std
           cell.format = pick(formats);
           cell.value = pick(values);
           cell.text = below(2) == 0 ? pick(equations) : "";
-          if (cell.isLabel()) cell.text = "label";
+          if (cell.isLabel()) cell.text = pick(labels);
           done = "cell " + std::to_string(column) + "," + std::to_string(row);
           if (below(2) == 0) drawCell(column, row);
           break;
@@ -105,8 +106,14 @@ std::vector<Snapshot> session(FakePlatform& fake, unsigned seed, std::vector<std
           globalFormat = pick(globals);
           break;
         case 5:
-          done = "bold";
-          boldMode = below(2) == 0 ? "ON" : "OFF";
+          // Bold switched, or the clock moved on: stamps show a new time.
+          if (below(2) == 0) {
+            done = "bold";
+            boldMode = below(2) == 0 ? "ON" : "OFF";
+          } else {
+            done = "clock";
+            fake.setClock({below(24), below(60), below(60), 1 + below(12), 1 + below(28), 1994});
+          }
           break;
         case 6:
           done = "scroll";
@@ -230,6 +237,24 @@ TEST(ComputeRedraw, DrawingACellAgainRepairsEveryColumnAnotherWriteChanged) {
         }
       }
     }
+  }
+  resetSheetState();
+}
+
+// A label or blank shows what its text says, which its value and codes do not tell: drawn again
+// after a change of text alone, it shows the new text.
+TEST(ComputeRedraw, ALabelDrawnAgainShowsItsNewText) {
+  FakePlatform fake;
+  setPlatform(fake);
+  resetSheetState();
+  redrawScreen();
+  for (const char* text : {"abc", "xyz", ""}) {
+    Cell& cell = cellAt(2, 3);
+    cell.format = LABEL_FORMAT;
+    cell.text = text;
+    drawCell(2, 3);
+    EXPECT_EQ(fake.row(cellScreenRow(3)).substr(cellScreenColumn(2) - 1, CELL_WIDTH),
+              (std::string(text) + "         ").substr(0, CELL_WIDTH));
   }
   resetSheetState();
 }
