@@ -138,7 +138,8 @@ TEST(FormatCommand, ADrawingFaultEndsTheCommandAtThatCell) {
   putNumber(1, 1, 1.5f);
   putNumber(1, 2, 40000.0f);
   putNumber(1, 3, 2.5f);
-  s.continueWith("/Flha1{Enter}a3{Enter}");
+  s.continueWith("{Right}/Flha1{Enter}a3{Enter}");
+  EXPECT_EQ(s.attributeAt(screenRowOf(1), screenColumnOf(2)), 7);  // no highlight while it shows
   EXPECT_EQ(cellAt(1, 1).format, 'H');
   EXPECT_EQ(cellAt(1, 2).format, 'H');             // set, then its drawing faults
   EXPECT_EQ(cellAt(1, 3).format, GENERAL_FORMAT);  // not reached
