@@ -106,11 +106,14 @@ TEST_F(ShiftReferencesTest, ReadsARowTheWayItsTwoCharactersBeginANumber) {
       {"A5", 'A', 1, 0, 1, "A0"},          // only as many characters as the text holds
       {"A1E1", 'A', 1, 0, 1, "A021"},      // two characters only: "1E" is 1, not 1E1
       {"A1+2", 'A', 1, 0, 1, "A022"},      // "1+" begins the number 1: the digit after is no row
-      {"A", 'A', 1, 1, 1, "B"},            // no row at all: 0, left alone
-      {"A-5", 'A', 1, 0, 1, "A-5"},        // -5 lies below rowFloor
-      {"A.5", 'A', 1, 0, 1, "A.5"},        // .5 too
-      {"A&7", 'A', 1, 0, 1, "A&7"},        // no decimal number: 0
-      {"A+B01", 'A', 1, 0, 1, "A+B01"},    // "+B" begins no number; the B is skipped
+      // Nothing after the two characters is read, not even an exponent's letter or sign.
+      {"A 1E2", 'A', 1, 0, 1, "A02E2"},
+      {"A1E-", 'A', 1, 0, 1, "A02-"},
+      {"A", 'A', 1, 1, 1, "B"},          // no row at all: 0, left alone
+      {"A-5", 'A', 1, 0, 1, "A-5"},      // -5 lies below rowFloor
+      {"A.5", 'A', 1, 0, 1, "A.5"},      // .5 too
+      {"A&7", 'A', 1, 0, 1, "A&7"},      // no decimal number: 0
+      {"A+B01", 'A', 1, 0, 1, "A+B01"},  // "+B" begins no number; the B is skipped
   };
   for (const ShiftCase& c : cases) EXPECT_EQ(shifted(c), c.after) << c.before;
 }
