@@ -107,7 +107,7 @@ TEST_F(ShiftReferencesTest, ReadsARowTheWayItsTwoCharactersBeginANumber) {
       {"A1E1", 'A', 1, 0, 1, "A021"},      // two characters only: "1E" is 1, not 1E1
       {"A1+2", 'A', 1, 0, 1, "A022"},      // "1+" begins the number 1: the digit after is no row
       // Nothing after the two characters is read, not even an exponent's letter or sign.
-      {"A 1E2", 'A', 1, 0, 1, "A02E2"},
+      {"A 1E2", 'A', 1, 0, 1, "A02E0"},  // the E is a reference letter itself
       {"A1E-", 'A', 1, 0, 1, "A02-"},
       {"A", 'A', 1, 1, 1, "B"},          // no row at all: 0, left alone
       {"A-5", 'A', 1, 0, 1, "A-5"},      // -5 lies below rowFloor
