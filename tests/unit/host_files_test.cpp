@@ -580,6 +580,9 @@ TEST_F(FifoFiles, AnOpenForWritingWaitsForAReaderOrForEnd) {
   EXPECT_TRUE(stopped->stoppedByEnd());
   stopped->write("nothing");
   stopped->close();
+  const auto descriptors = openDescriptors();
+  stopped.reset();  // it holds no descriptor, so it closes none
+  EXPECT_EQ(openDescriptors(), descriptors);
 
   int reader = -1;
   auto file = createHostFile(fifo_, WriteMode::IN_PLACE, [&](int, short) {
@@ -613,18 +616,29 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
       }
       return Readiness::NOT_YET;
     });
-    file->write("42");
+    file->write("4");  // one byte at a time
+    file->write("2");
     file->close();
+    EXPECT_EQ(fcntl(0, F_GETFD), -1) << "the close left descriptor 0 open";
   });
+  // Dropped unclosed, as after a fault, the file on descriptor 0 closes it too.
+  bool openedOnZero = false;
+  auto dropped = createHostFile(fifo_, WriteMode::IN_PLACE);
+  openedOnZero = fcntl(0, F_GETFD) != -1;
+  dropped->write("7");
+  dropped.reset();
+  const bool zeroLeftOpen = fcntl(0, F_GETFD) != -1;
   dup2(input, 0);
   close(input);
   EXPECT_EQ(fault, 0);
   EXPECT_EQ(contentsOf(folder_ / "zero.QX"), "x");
   EXPECT_EQ(fifoFault, 0);
   EXPECT_EQ(waits, 1);
+  EXPECT_TRUE(openedOnZero);
+  EXPECT_FALSE(zeroLeftOpen);
   char got[4] = {};
-  EXPECT_EQ(read(reader, got, sizeof got), 2);
-  EXPECT_EQ(std::string(got), "42");
+  EXPECT_EQ(read(reader, got, sizeof got), 3);
+  EXPECT_EQ(std::string(got), "427");
   close(reader);
 }
 
