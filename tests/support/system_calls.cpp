@@ -5,11 +5,13 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -29,7 +31,8 @@ struct PlannedFailure {
 
 std::mutex plannedLock;
 std::vector<PlannedFailure> planned;
-std::atomic<int> plannedCount{0};  // read without the lock on every call
+std::atomic<int> plannedCount{0};                // read without the lock on every call
+std::vector<unsigned long long> plannedNumbers;  // what getrandom gives next, first at the back
 
 // The error the call `name` fails with now, or 0 when it goes on as usual.
 int plannedError(const char* name) {
@@ -87,10 +90,25 @@ void failSystemCall(const std::string& name, int error, int nth) {
   ++plannedCount;
 }
 
+void giveRandomNumber(unsigned long long number) {
+  std::lock_guard lock(plannedLock);
+  plannedNumbers.insert(plannedNumbers.begin(), number);
+}
+
+// Takes the next planned random number into `number`; false when none is planned.
+bool takeRandomNumber(unsigned long long& number) {
+  std::lock_guard lock(plannedLock);
+  if (plannedNumbers.empty()) return false;
+  number = plannedNumbers.back();
+  plannedNumbers.pop_back();
+  return true;
+}
+
 SystemCallFailures::~SystemCallFailures() {
   std::lock_guard lock(plannedLock);
   planned.clear();
   plannedCount = 0;
+  plannedNumbers.clear();
 }
 
 int SystemCallFailures::pending() const {
@@ -104,6 +122,7 @@ using tabulon::testing::pathNamed;
 using tabulon::testing::pathOfDescriptor;
 using tabulon::testing::plannedError;
 using tabulon::testing::record;
+using tabulon::testing::takeRandomNumber;
 
 // Fails the call with the planned error before it does anything.
 #define FAIL_IF_PLANNED(name, failed)   \
@@ -216,6 +235,23 @@ ssize_t write(int fd, const void* bytes, size_t size) {
   FAIL_IF_PLANNED("write", -1);
   static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
   return real(fd, bytes, size);
+}
+
+ssize_t readlink(const char* path, char* target, size_t size) noexcept {
+  FAIL_IF_PLANNED("readlink", -1);
+  static const auto real = next<ssize_t (*)(const char*, char*, size_t)>("readlink");
+  return real(path, target, size);
+}
+
+ssize_t getrandom(void* bytes, size_t size, unsigned flags) {
+  FAIL_IF_PLANNED("getrandom", -1);
+  unsigned long long number = 0;
+  if (size == sizeof number && takeRandomNumber(number)) {
+    std::memcpy(bytes, &number, sizeof number);
+    return static_cast<ssize_t>(size);
+  }
+  static const auto real = next<ssize_t (*)(void*, size_t, unsigned)>("getrandom");
+  return real(bytes, size, flags);
 }
 
 }  // extern "C"

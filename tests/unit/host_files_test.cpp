@@ -604,6 +604,12 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
   ASSERT_GE(input, 0);
   close(0);
   int fault = faultOf([&] { save(folder_ / "zero.QX", "x", WriteMode::IN_PLACE); });
+  int replaced = faultOf([&] {
+    save(folder_ / "zero.QX", "replaced", WriteMode::REPLACE_SAFELY);
+    save(folder_ / "copy.QX", "copy", WriteMode::NEW_ONLY);
+  });
+  const bool zeroLeftOpenBySaves = fcntl(0, F_GETFD) != -1;
+  std::string replacedText = contentsOf(folder_ / "zero.QX") + contentsOf(folder_ / "copy.QX");
   int reader = -1;
   int waits = 0;
   int fifoFault = faultOf([&] {
@@ -631,7 +637,9 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
   dup2(input, 0);
   close(input);
   EXPECT_EQ(fault, 0);
-  EXPECT_EQ(contentsOf(folder_ / "zero.QX"), "x");
+  EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(replacedText, "replacedcopy");
+  EXPECT_FALSE(zeroLeftOpenBySaves);
   EXPECT_EQ(fifoFault, 0);
   EXPECT_EQ(waits, 1);
   EXPECT_TRUE(openedOnZero);
@@ -1081,6 +1089,34 @@ TEST_F(HostFiles, TheTemporaryFileNamesItsProcess) {
   ASSERT_EQ(name.rfind(stem, 0), 0u) << name;
   EXPECT_GT(name.size(), stem.size());
   EXPECT_EQ(name.find_first_not_of("0123456789", stem.size()), std::string::npos) << name;
+  file.reset();
+
+  // The number comes from the system's random source; a name that is taken is passed over.
+  testing::SystemCallFailures numbers;
+  writeFile(folder_ / (stem + "7"), "another file's");
+  numbers.giveRandom(7);
+  numbers.giveRandom(8);
+  auto second = createHostFile((folder_ / "SAVED.QX").string(), WriteMode::REPLACE_SAFELY);
+  EXPECT_TRUE(fs::exists(folder_ / (stem + "8")));
+  second->write("saved");
+  second->close();
+  EXPECT_EQ(contentsOf(folder_ / (stem + "7")), "another file's");
+  EXPECT_EQ(contentsOf(folder_ / "SAVED.QX"), "saved");
+  fs::remove(folder_ / (stem + "7"));
+
+  // Before the random source is ready, two writes of one file at the same time still get names
+  // of their own.
+  numbers.fail("getrandom", EAGAIN, 1);
+  numbers.fail("getrandom", EAGAIN, 2);
+  auto early = createHostFile((folder_ / "A.QX").string(), WriteMode::REPLACE_SAFELY);
+  auto alongside = createHostFile((folder_ / "A.QX").string(), WriteMode::REPLACE_SAFELY);
+  EXPECT_EQ(numbers.pending(), 0);
+  early->write("a");
+  alongside->write("b");
+  early->close();
+  alongside->close();
+  EXPECT_EQ(contentsOf(folder_ / "A.QX"), "b");
+  EXPECT_EQ(names(), (std::vector<std::string>{"A.QX", "SAVED.QX"}));
 }
 
 // A relative name is written beside it in the working folder, and a name at the top of the file
@@ -1126,6 +1162,12 @@ TEST_F(HostFiles, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
   }
   save(folder_ / "link40", "through 40", WriteMode::REPLACE_SAFELY);
   EXPECT_EQ(contentsOf(folder_ / "real.QX"), "through 40");
+  {
+    testing::SystemCallFailures failures;  // a link that cannot be read
+    failures.fail("readlink", EIO);
+    EXPECT_EQ(faultAndLineOf([&] { save(folder_ / "link1", "x", WriteMode::REPLACE_SAFELY); }),
+              (std::pair<int, int>{57, faultLines::FILE_OPEN_WRITE}));
+  }
   EXPECT_TRUE(fs::is_symlink(folder_ / "link40"));
   int inPlace = faultOf([&] { save(folder_ / "link41", "x", WriteMode::IN_PLACE); });
   EXPECT_NE(inPlace, 0);  // the system's own open refuses it
