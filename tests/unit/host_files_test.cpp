@@ -608,8 +608,18 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
     save(folder_ / "zero.QX", "replaced", WriteMode::REPLACE_SAFELY);
     save(folder_ / "copy.QX", "copy", WriteMode::NEW_ONLY);
   });
+  // Dropped unclosed on descriptor 0: a new file goes, a file with a second name gets its old
+  // bytes back, and either closes descriptor 0.
+  fs::create_hard_link(folder_ / "zero.QX", folder_ / "second.QX");
+  int droppedFault = faultOf([&] {
+    createHostFile((folder_ / "dropped.QX").string(), WriteMode::NEW_ONLY)->write("x");
+    createHostFile((folder_ / "zero.QX").string(), WriteMode::REPLACE_SAFELY)
+        ->write(std::string(1 << 17, 'x'));
+  });
   const bool zeroLeftOpenBySaves = fcntl(0, F_GETFD) != -1;
   std::string replacedText = contentsOf(folder_ / "zero.QX") + contentsOf(folder_ / "copy.QX");
+  const bool linkKept = fs::hard_link_count(folder_ / "second.QX") == 2;
+  fs::remove(folder_ / "second.QX");
   int reader = -1;
   int waits = 0;
   int fifoFault = faultOf([&] {
@@ -638,6 +648,9 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
   close(input);
   EXPECT_EQ(fault, 0);
   EXPECT_EQ(replaced, 0);
+  EXPECT_EQ(droppedFault, 0);
+  EXPECT_TRUE(linkKept);
+  EXPECT_FALSE(fs::exists(folder_ / "dropped.QX"));
   EXPECT_EQ(replacedText, "replacedcopy");
   EXPECT_FALSE(zeroLeftOpenBySaves);
   EXPECT_EQ(fifoFault, 0);
@@ -1076,8 +1089,13 @@ TEST_F(HostFiles, ManyBlocksArriveWholeAndInOrder) {
   EXPECT_TRUE(contentsOf(folder_ / "second.QX") == text);
   auto abandoned = createHostFile(saved.string(), WriteMode::REPLACE_SAFELY);
   abandoned->write(std::string(200000, 'x'));
+  std::vector<std::string> calls;
+  testing::recordSystemCalls(&calls);
   abandoned.reset();
+  testing::recordSystemCalls(nullptr);
   EXPECT_TRUE(contentsOf(folder_ / "second.QX") == text);
+  // The old bytes put back reach the disk too.
+  EXPECT_EQ(calls, std::vector<std::string>{"sync " + fs::weakly_canonical(saved).string()});
 }
 
 // The name the program gives its temporary file tells which process made it, so that a later run
