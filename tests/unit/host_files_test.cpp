@@ -1049,6 +1049,17 @@ TEST_F(FifoFiles, TheEndOfAFileStaysTheEnd) {
     EXPECT_EQ(file->readBytes(buffer, sizeof buffer), 0u);
     EXPECT_FALSE(file->stoppedByEnd());
   }
+
+  // A one-byte text, then the end, which stays the end when another writer comes.
+  auto file = openHostFile(fifo_, [](int, short) { return Readiness::READY; });
+  int writer = open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_EQ(write(writer, "a", 1), 1);
+  close(writer);
+  EXPECT_EQ(file->readByte(), 'a');
+  EXPECT_EQ(file->readByte(), std::nullopt);
+  int late = openOtherEnd(O_WRONLY);
+  ASSERT_EQ(write(late, "late", 4), 4);
+  EXPECT_EQ(file->readByte(), std::nullopt);
 }
 
 // A regular file whose read fails: fault 57 where it is read.
