@@ -1298,5 +1298,52 @@ TEST(FileWaitDeathTest, AnEndSignalEndsTheWait) {
   EXPECT_EXIT(waitThroughAnEndSignal(), ::testing::ExitedWithCode(3), "");
 }
 
+// What a printer is given, and whether it was closed or stopped.
+class CapturedOutput : public OutputFile {
+ public:
+  CapturedOutput(std::string& bytes, bool& closed, bool stopped)
+      : bytes_(bytes), closed_(closed), stopped_(stopped) {}
+  void write(std::string_view bytes) override { bytes_ += bytes; }
+  void close() override { closed_ = true; }
+  bool stoppedByEnd() const override { return stopped_; }
+
+ private:
+  std::string& bytes_;
+  bool& closed_;
+  bool stopped_;
+};
+
+TEST(LineBreaking, ALineThatReachesTheWidthEndsAtOnce) {
+  struct Case {
+    int width;
+    std::vector<std::string> writes;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {3, {"abcdefg"}, "abc\r\ndef\r\ng"},
+      {3, {"abc"}, "abc\r\n"},            // exactly full: the line end follows at once
+      {3, {"a", "b", "cd"}, "abc\r\nd"},  // the column carries over from write to write
+      {3, {"ab\ncd\refgh"}, "ab\ncd\refg\r\nh"},
+      {1, {"ab"}, "a\r\nb\r\n"},
+      {0, {"abcdef"}, "abcdef"},
+      {-1, {"abcdef"}, "abcdef"},
+  };
+  for (const Case& c : cases) {
+    std::string printed;
+    bool closed = false;
+    auto file = breakLinesAt(c.width, std::make_unique<CapturedOutput>(printed, closed, false));
+    for (const std::string& text : c.writes) file->write(text);
+    EXPECT_EQ(printed, c.printed) << "width " << c.width;
+    EXPECT_FALSE(closed);
+    file->close();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(file->stoppedByEnd());
+  }
+  std::string printed;
+  bool closed = false;
+  EXPECT_TRUE(
+      breakLinesAt(3, std::make_unique<CapturedOutput>(printed, closed, true))->stoppedByEnd());
+}
+
 }  // namespace
 }  // namespace tabulon
