@@ -237,6 +237,12 @@ ssize_t write(int fd, const void* bytes, size_t size) {
   return real(fd, bytes, size);
 }
 
+FILE* fdopen(int fd, const char* mode) noexcept {
+  FAIL_IF_PLANNED("fdopen", nullptr);
+  static const auto real = next<FILE* (*)(int, const char*)>("fdopen");
+  return real(fd, mode);
+}
+
 ssize_t readlink(const char* path, char* target, size_t size) noexcept {
   FAIL_IF_PLANNED("readlink", -1);
   static const auto real = next<ssize_t (*)(const char*, char*, size_t)>("readlink");

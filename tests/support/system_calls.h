@@ -13,7 +13,7 @@ void recordSystemCalls(std::vector<std::string>* calls);
 
 // Makes the `nth` next call of the C library function `name` ("fsync", "rename", "renameat2",
 // "link", "fchown", "fchmod", "ftruncate", "close", "pwrite", "pread", "read", "write",
-// "readlink", "getrandom") fail
+// "readlink", "getrandom", "fdopen") fail
 // with `error`. A failing close still closes the descriptor, as the system's does; an EINTR
 // makes the call fail before it does anything, so that it can be tried again.
 void failSystemCall(const std::string& name, int error, int nth = 1);

@@ -5,7 +5,9 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1343,6 +1345,49 @@ TEST(LineBreaking, ALineThatReachesTheWidthEndsAtOnce) {
   bool closed = false;
   EXPECT_TRUE(
       breakLinesAt(3, std::make_unique<CapturedOutput>(printed, closed, true))->stoppedByEnd());
+}
+
+// A regular file whose stream cannot be made (no memory, too many streams) is refused at the
+// open with nothing left open; a socket, which no open takes, is refused at once, never waited
+// for as a FIFO's reader is.
+TEST_F(HostFiles, FilesThatNoStreamOrOpenTakesAreRefusedAtOnce) {
+  writeFile(folder_ / "A.QX", "earlier");
+  const auto descriptors = openDescriptors();
+  for (bool reading : {true, false}) {
+    testing::SystemCallFailures failures;
+    failures.fail("fdopen", EMFILE);
+    auto [fault, line] = faultAndLineOf([&] {
+      if (reading) {
+        readAll(folder_ / "A.QX");
+      } else {
+        save(folder_ / "A.QX", "new", WriteMode::IN_PLACE);
+      }
+    });
+    EXPECT_EQ(fault, faultCodes::TOO_MANY_FILES);
+    EXPECT_EQ(line, reading ? faultLines::FILE_OPEN_READ : faultLines::FILE_OPEN_WRITE);
+    EXPECT_EQ(openDescriptors(), descriptors);
+  }
+
+  const fs::path socketPath = folder_ / "socket.QX";
+  int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int waits = 0;
+  for (WriteMode mode : {WriteMode::IN_PLACE, WriteMode::REPLACE_SAFELY}) {
+    int fault = faultOf([&] {
+      createHostFile(socketPath.string(), mode, [&](int, short) {
+        ++waits;
+        return Readiness::STOP;
+      });
+    });
+    EXPECT_EQ(fault, faultCodes::DISK_NOT_READY);
+  }
+  EXPECT_EQ(waits, 0);
+  close(listening);
 }
 
 }  // namespace
