@@ -347,6 +347,12 @@ TEST_F(HostFiles, TheCopyTakesTheModeOfTheSheetsFile) {
   readAll(loaded);
   save(folder_ / "RESCUE.QX", "copy", WriteMode::NEW_ONLY);
   EXPECT_EQ(modeOf(folder_ / "RESCUE.QX"), 0640u);
+  fs::path open = folder_ / "OPEN.QX";  // every permission bit is passed on, the sticky bit not
+  writeFile(open, "sheet");
+  ASSERT_EQ(chmod(open.c_str(), 01757), 0);
+  readAll(open);
+  save(folder_ / "RESCUE2.QX", "copy", WriteMode::NEW_ONLY);
+  EXPECT_EQ(modeOf(folder_ / "RESCUE2.QX"), 0757u);
 
   // After a SAVE the sheet came from the saved file.
   fs::path saved = folder_ / "SAVED.QX";
@@ -1257,6 +1263,12 @@ TEST_F(HostFiles, TheCopyTakesTheModeOfAFileWrittenInPlace) {
   save(linked, "saved", WriteMode::REPLACE_SAFELY);
   save(folder_ / "RESCUE.QX", "copy", WriteMode::NEW_ONLY);
   EXPECT_EQ(modeOf(folder_ / "RESCUE.QX"), 0640u);
+  fs::path open = folder_ / "OPEN.QX";  // every permission bit is passed on, the sticky bit not
+  writeFile(open, "sheet");
+  ASSERT_EQ(chmod(open.c_str(), 01757), 0);
+  readAll(open);
+  save(folder_ / "RESCUE2.QX", "copy", WriteMode::NEW_ONLY);
+  EXPECT_EQ(modeOf(folder_ / "RESCUE2.QX"), 0757u);
   EXPECT_EQ(contentsOf(folder_ / "second.QX"), "saved");
 }
 
