@@ -624,6 +624,16 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
     createHostFile((folder_ / "zero.QX").string(), WriteMode::REPLACE_SAFELY)
         ->write(std::string(1 << 17, 'x'));
   });
+  // A taken name passed over while descriptor 0 is free: the new file that gets it is kept.
+  const std::string stem = ".late.QX.tabulon-" + std::to_string(getpid()) + "-";
+  writeFile(folder_ / (stem + "7"), "another file's");
+  int passedOver = faultOf([&] {
+    testing::SystemCallFailures numbers;
+    numbers.giveRandom(7);
+    numbers.giveRandom(8);
+    save(folder_ / "late.QX", "late", WriteMode::NEW_ONLY);
+  });
+  fs::remove(folder_ / (stem + "7"));
   const bool zeroLeftOpenBySaves = fcntl(0, F_GETFD) != -1;
   std::string replacedText = contentsOf(folder_ / "zero.QX") + contentsOf(folder_ / "copy.QX");
   const bool linkKept = fs::hard_link_count(folder_ / "second.QX") == 2;
@@ -657,6 +667,8 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
   EXPECT_EQ(fault, 0);
   EXPECT_EQ(replaced, 0);
   EXPECT_EQ(droppedFault, 0);
+  EXPECT_EQ(passedOver, 0);
+  EXPECT_EQ(contentsOf(folder_ / "late.QX"), "late");
   EXPECT_TRUE(linkKept);
   EXPECT_FALSE(fs::exists(folder_ / "dropped.QX"));
   EXPECT_EQ(replacedText, "replacedcopy");
@@ -1143,11 +1155,10 @@ TEST_F(HostFiles, TheTemporaryFileNamesItsProcess) {
 
   // Before the random source is ready, two writes of one file at the same time still get names
   // of their own.
-  numbers.fail("getrandom", EAGAIN, 1);
-  numbers.fail("getrandom", EAGAIN, 2);
+  for (int call = 1; call <= 200; ++call) numbers.fail("getrandom", EAGAIN, call);
   auto early = createHostFile((folder_ / "A.QX").string(), WriteMode::REPLACE_SAFELY);
   auto alongside = createHostFile((folder_ / "A.QX").string(), WriteMode::REPLACE_SAFELY);
-  EXPECT_EQ(numbers.pending(), 0);
+  EXPECT_GT(numbers.pending(), 0);  // every number came from the fallback
   early->write("a");
   alongside->write("b");
   early->close();
@@ -1400,6 +1411,36 @@ TEST_F(HostFiles, FilesThatNoStreamOrOpenTakesAreRefusedAtOnce) {
   }
   EXPECT_EQ(waits, 0);
   close(listening);
+}
+
+// A folder that may not be listed: no stale temporary can be looked for there, yet a file in it
+// is still read for its old bytes, and nothing is left open.
+TEST_F(HostFiles, AFolderThatMayNotBeListedIsWrittenAllTheSame) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as the user nobody";
+  fs::path hidden = folder_ / "hidden";
+  fs::create_directory(hidden);
+  writeFile(hidden / "a.QX", "earlier");
+  fs::create_hard_link(hidden / "a.QX", hidden / "b.QX");
+  ASSERT_EQ(chown((hidden / "a.QX").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(hidden.c_str(), 0733), 0);
+  auto openCount = [] {
+    int count = 0;
+    for (int fd = 0; fd < 1024; ++fd) count += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+    return count;
+  };
+  int status = inUnprivilegedChild([&] {
+    const int before = openCount();
+    int dropped = faultOf([&] {
+      createHostFile((hidden / "a.QX").string(), WriteMode::REPLACE_SAFELY)
+          ->write(std::string(1 << 17, 'x'));
+    });
+    bool restored = contentsOf(hidden / "b.QX") == "earlier";
+    int fresh = faultOf([&] { save(hidden / "c.QX", "new", WriteMode::REPLACE_SAFELY); });
+    return (dropped == 0 && fresh == 0 ? 0 : 1) | (restored ? 0 : 2) |
+           (openCount() == before ? 0 : 4);
+  });
+  EXPECT_EQ(status, 0) << "1: a fault, 2: old bytes lost, 4: a descriptor left open";
+  EXPECT_EQ(contentsOf(hidden / "c.QX"), "new");
 }
 
 }  // namespace
