@@ -337,6 +337,12 @@ TEST_F(HostFiles, TheOwnerIsKeptOrTheSetuidBitsGo) {
   ASSERT_EQ(stat(roots.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 65534u);
   EXPECT_EQ(status.st_mode & 07777, 0777u);
+  // The group is kept where the user belongs to it: the child keeps root's groups.
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+  groups.resize(
+      static_cast<size_t>(std::max(getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+  const bool inGroupZero = std::find(groups.begin(), groups.end(), 0u) != groups.end();
+  EXPECT_EQ(status.st_gid, inGroupZero ? 0u : 65534u);
   EXPECT_EQ(contentsOf(roots), "new");
 }
 
@@ -376,9 +382,15 @@ TEST_F(HostFiles, NewFilesFollowTheUmaskWhichStaysAsItWas) {
 TEST_F(HostFiles, TemporaryFilesOfEndedProcessesAreRemoved) {
   const std::string ended = std::to_string(endedProcess());
   const std::string self = std::to_string(getpid());
+  pid_t live = fork();  // asked about, never signalled
+  if (live == 0) {
+    sleep(30);  // ends by itself should the test stop early
+    _exit(0);
+  }
   // Names that are no temporary file's, or that name a process that may still be running.
   const std::vector<std::string> odd = {
-      ".SAVED.QX.tabulon-1-5",  // a live process
+      ".SAVED.QX.tabulon-1-5",  // live processes
+      ".SAVED.QX.tabulon-" + std::to_string(live) + "-5",
       ".SAVED.QX.tabulon-" + self + "-5",
       ".SAVED.QX.tabulon-" + ended + "-x",
       ".SAVED.QX.tabulon-" + ended + "-5x",
@@ -418,6 +430,9 @@ TEST_F(HostFiles, TemporaryFilesOfEndedProcessesAreRemoved) {
     EXPECT_EQ(names(), expected);
   }
   EXPECT_EQ(contentsOf(folder_ / "target"), "target");
+  EXPECT_EQ(waitpid(live, nullptr, WNOHANG), 0) << "the live process was signalled";
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
 
   // Another user removes only its own.
   if (geteuid() != 0) return;
