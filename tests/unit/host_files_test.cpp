@@ -174,6 +174,7 @@ TEST_F(HostFiles, FaultsOfOpeningAndCreating) {
   fs::path missing = folder_ / "missing.QX";
   fs::path noFolder = folder_ / "nowhere" / "a.QX";
   fs::create_directory(folder_ / "sub.QX");
+  const auto descriptors = openDescriptors();
   EXPECT_EQ(faultOf([&] { readAll(missing); }), faultCodes::FILE_NOT_FOUND);
   EXPECT_EQ(faultOf([&] { readAll(noFolder); }), faultCodes::PATH_NOT_FOUND);
   EXPECT_EQ(faultOf([&] { readAll(folder_ / "sub.QX"); }), faultCodes::ACCESS_DENIED);
@@ -184,6 +185,7 @@ TEST_F(HostFiles, FaultsOfOpeningAndCreating) {
   }
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_EQ(names(), std::vector<std::string>{"sub.QX"});
+  EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 TEST(HostFaults, EachHostErrorHasItsFaultNumber) {
