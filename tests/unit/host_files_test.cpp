@@ -651,6 +651,7 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
     save(folder_ / "late.QX", "late", WriteMode::NEW_ONLY);
   });
   fs::remove(folder_ / (stem + "7"));
+  std::string readOnZero = readAll(folder_ / "late.QX");
   const bool zeroLeftOpenBySaves = fcntl(0, F_GETFD) != -1;
   std::string replacedText = contentsOf(folder_ / "zero.QX") + contentsOf(folder_ / "copy.QX");
   const bool linkKept = fs::hard_link_count(folder_ / "second.QX") == 2;
@@ -685,6 +686,7 @@ TEST_F(FifoFiles, AFileOnDescriptorZeroIsWrittenLikeAnyOther) {
   EXPECT_EQ(replaced, 0);
   EXPECT_EQ(droppedFault, 0);
   EXPECT_EQ(passedOver, 0);
+  EXPECT_EQ(readOnZero, "late");
   EXPECT_EQ(contentsOf(folder_ / "late.QX"), "late");
   EXPECT_TRUE(linkKept);
   EXPECT_FALSE(fs::exists(folder_ / "dropped.QX"));
@@ -1224,6 +1226,12 @@ TEST_F(HostFiles, AChainOfLinksIsFollowedAsFarAsTheSystemFollowsOne) {
     std::string name = "link" + std::to_string(k);
     fs::create_symlink(previous, folder_ / name);
     previous = name;
+  }
+  {
+    // The new file is made beside the file the links end at, named after it.
+    auto file = createHostFile((folder_ / "link40").string(), WriteMode::REPLACE_SAFELY);
+    const std::string name = temporary().filename().string();
+    EXPECT_EQ(name.rfind(".real.QX.tabulon-" + std::to_string(getpid()) + "-", 0), 0u) << name;
   }
   save(folder_ / "link40", "through 40", WriteMode::REPLACE_SAFELY);
   EXPECT_EQ(contentsOf(folder_ / "real.QX"), "through 40");
