@@ -1,6 +1,7 @@
 // Start-up, the empty sheet screen, the status line and the keys of the main loop.
 #include <gtest/gtest.h>
 
+#include "core/display.h"
 #include "core/platform.h"
 #include "core/sheet.h"
 #include "tests/support/scenario.h"
@@ -124,6 +125,17 @@ TEST(MainLoop, HomeRedrawsTheScreenAndKeepsTheCursor) {
   EXPECT_EQ(s.contentsLine(), "B02=(blank)");
   EXPECT_EQ(s.text(3, 1, 3), "01\xDD");
   EXPECT_EQ(s.attributeAt(4, 13), 112);
+}
+
+TEST(MainLoop, AFullRedrawClearsThePageInTheNormalAttribute) {
+  // Whatever attribute the last drawing left in force, such as a menu's.
+  Scenario s;
+  s.runOnSheet("");
+  s.fake().setAttribute(attributes::MENU);
+  redrawScreen();
+  EXPECT_EQ(s.attributeAt(12, 40), attributes::NORMAL);
+  EXPECT_EQ(s.attributeAt(3, 1), attributes::NORMAL);
+  EXPECT_EQ(s.fake().currentAttribute(), attributes::NORMAL);
 }
 
 TEST(MainLoop, KeysTypedDuringARedrawAreKeptInOrder) {
