@@ -79,6 +79,18 @@ TEST_F(PromptTest, LongLinesScrollWithinRowOne) {
   EXPECT_EQ(trimmedRight(fake.row(1)), "Label: " + typed.substr(0, 60));
 }
 
+TEST_F(PromptTest, ALineThatWouldReachTheLastColumnScrollsByOne) {
+  // After "Label: " 73 columns remain: 72 characters fit with the cursor after them, the 73rd
+  // scrolls the line so that the cursor stays on the row's last column.
+  const std::string typed72(72, 'x');
+  EXPECT_THROW(line(typed72), ScriptFinished);  // the keys end before any Enter
+  EXPECT_EQ(fake.row(1), "Label: " + typed72 + " ");
+  const std::string typed73 = "y" + typed72;
+  EXPECT_THROW(line(typed73), ScriptFinished);
+  EXPECT_EQ(fake.row(1), "Label: " + typed72 + " ");
+  EXPECT_EQ(fake.screen().cursorColumn(), 80);
+}
+
 TEST_F(PromptTest, CharactersWithoutACodeAreRefusedWithTheBeep) {
   EXPECT_EQ(line("a{Unmapped}b{Enter}"), "ab");
   EXPECT_EQ(fake.beeps(), 1);
