@@ -69,6 +69,9 @@ TEST(ScreenBufferWrites, StartAtTheTopLeftAndStayOnThePage) {
   fake.setCellAttribute(1, 1, attributes::HIGHLIGHT);  // row 1 takes single attributes too
   EXPECT_EQ(fake.attributeAt(1, 1), attributes::HIGHLIGHT);
   EXPECT_EQ(fake.attributeAt(1, 2), attributes::NORMAL);
+  fake.setCellAttribute(25, 80, attributes::HIGHLIGHT);  // and the last cell of the page
+  EXPECT_EQ(fake.attributeAt(25, 80), attributes::HIGHLIGHT);
+  EXPECT_EQ(fake.attributeAt(25, 79), attributes::NORMAL);
 }
 
 }  // namespace
