@@ -131,6 +131,7 @@ TEST(Load, AMissingFileIsFileNotFoundAndTheSheetStays) {
   s.runOnSheet("+3{Enter}/Lnothing{Enter}{Enter}");
   EXPECT_EQ(s.contentsLine(), "FILE NOT FOUND.  Press return to continue:");
   EXPECT_EQ(s.beeps(), 1);
+  EXPECT_EQ(s.attributeAt(curRow + 2, 4), attributes::NORMAL);  // the cursor was taken off
   s.continueWith("{Down}");
   EXPECT_EQ(cellAt(1, 1).value, 3.0f);
   EXPECT_EQ(defaultFile, "nothing.QX");
