@@ -31,8 +31,9 @@ std::string attributesOfRow(const ScreenBuffer& page, int row) {
 }
 
 TEST(ScreenBufferRuns, RunsStayOnThePageAndAgreeWithCellByCell) {
-  const AttributeRun runs[] = {{2, 1, 8},  {3, 77, 8}, {4, -3, 8},  {5, 80, 1}, {0, 1, 8},
-                               {26, 1, 8}, {6, 10, 0}, {7, 10, -4}, {8, 81, 8}};
+  const AttributeRun runs[] = {{2, 1, 8},  {3, 77, 8}, {4, -3, 8}, {5, 80, 1},
+                               {0, 1, 8},  {26, 1, 8}, {6, 10, 0}, {7, 10, -4},
+                               {8, 81, 8}, {1, 5, 2},  {25, 79, 4}};
   FakePlatform fake;
   CellByCellFake cellByCell;
   for (const AttributeRun& run : runs) {
@@ -47,7 +48,9 @@ TEST(ScreenBufferRuns, RunsStayOnThePageAndAgreeWithCellByCell) {
   EXPECT_EQ(attributesOfRow(fake.screen(), 3), std::string(76, '.') + "####");
   EXPECT_EQ(attributesOfRow(fake.screen(), 4), "####" + std::string(76, '.'));
   EXPECT_EQ(attributesOfRow(fake.screen(), 5), std::string(79, '.') + "#");
-  for (int row : {1, 6, 7, 8, 25}) {
+  EXPECT_EQ(attributesOfRow(fake.screen(), 1), "....##" + std::string(74, '.'));  // the first
+  EXPECT_EQ(attributesOfRow(fake.screen(), 25), std::string(78, '.') + "##");     // and last rows
+  for (int row : {6, 7, 8, 24}) {
     EXPECT_EQ(attributesOfRow(fake.screen(), row), std::string(80, '.')) << "row " << row;
   }
 }
