@@ -51,8 +51,9 @@ int openDescriptors() {
 class LockKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tabulon-leds-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // Under TMPDIR, so that a run that dies before its clean-up leaves nothing in /tmp.
+    std::string pattern = (fs::temp_directory_path() / "tabulon-leds-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     ASSERT_EQ(pipe(notConsole_), 0);
   }

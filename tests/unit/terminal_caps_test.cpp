@@ -75,8 +75,9 @@ tabtest-uncounted|colours without a count,
 class Terminfo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/tabulon-terminfo-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // Under TMPDIR, so that a run that dies before its clean-up leaves nothing in /tmp.
+    std::string pattern = (fs::temp_directory_path() / "tabulon-terminfo-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     fs::path source = fs::path(folder_) / "entries.src";
     std::ofstream(source) << ENTRIES;
