@@ -7,18 +7,13 @@
 #include <string>
 
 #include "core/faults.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/scenario.h"
 
 namespace tabulon {
 namespace {
 
 namespace fs = std::filesystem;
-
-int openDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
 
 struct FileWork {
   const char* name;
@@ -40,7 +35,7 @@ TEST_P(DescriptorsTest, NoneIsLeftOpen) {
       << "2,2,\"I\",\" \",\"OFF\"\r\n\"G\",\"\",4\r\n";
   fs::create_directory(s.fake().folder() / "folder.QX");
   s.runOnSheet("+1{Enter}'a label{Enter}/Skept{Enter}{Enter}");
-  const int before = openDescriptors();
+  const auto before = testing::openDescriptors();
   if (work.failAfter > 0) s.fake().failWritingAfter(work.failAfter, faultCodes::DISK_FULL);
   // A fault holds its file until the trap has had its key, so that a printer is closed only after
   // its message was shown: the key is in the same script.
@@ -51,7 +46,7 @@ TEST_P(DescriptorsTest, NoneIsLeftOpen) {
     EXPECT_TRUE(shown) << work.fault;
   }
   EXPECT_EQ(s.contentsLine().rfind("A0", 0), 0u) << s.contentsLine();
-  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(testing::openDescriptors(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,6 +27,7 @@
 #include "host/files.h"
 #include "host/terminal_signals.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/open_descriptors.h"
 #include "tests/support/system_calls.h"
 
 namespace tabulon {
@@ -34,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::contentsOf;
+using testing::openDescriptors;
 
 void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
@@ -51,18 +53,6 @@ std::pair<int, int> faultAndLineOf(const std::function<void()>& action) {
 
 int faultOf(const std::function<void()>& action) {
   return faultAndLineOf(action).first;
-}
-
-// The descriptors this process has open, so that a test sees one left behind.
-std::vector<std::string> openDescriptors() {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-    std::error_code error;
-    found.push_back(entry.path().filename().string() + " " +
-                    fs::read_symlink(entry.path(), error).string());
-  }
-  std::sort(found.begin(), found.end());
-  return found;
 }
 
 void save(const fs::path& path, const std::string& text, WriteMode mode) {

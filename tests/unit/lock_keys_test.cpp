@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/open_descriptors.h"
+
 namespace {
 
 // The descriptor that answers KDGKBLED as a console would, and the flags it reports.
@@ -41,12 +43,7 @@ namespace tabulon {
 namespace {
 
 namespace fs = std::filesystem;
-
-int openDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
+using testing::openDescriptorCount;
 
 class LockKeys : public ::testing::Test {
  protected:
@@ -112,7 +109,7 @@ TEST_F(LockKeys, SeveralKeyboardsAndChanges) {
   led("input3::scrolllock", "1");
   led("input3::numlockx", "1");
   led("input9::numlock", nullptr);
-  int before = openDescriptors();
+  int before = openDescriptorCount();
   {
     LockKeyReader reader(notConsole_[0], folder_.string());
     EXPECT_TRUE(reader.canRead());
@@ -123,9 +120,9 @@ TEST_F(LockKeys, SeveralKeyboardsAndChanges) {
     EXPECT_FALSE(reader.read().numLock);
     std::ofstream(folder_ / "input7::capslock" / "brightness", std::ios::trunc) << "0\n";
     EXPECT_FALSE(reader.read().capsLock);
-    EXPECT_EQ(openDescriptors(), before + 2);
+    EXPECT_EQ(openDescriptorCount(), before + 2);
   }
-  EXPECT_EQ(openDescriptors(), before);
+  EXPECT_EQ(openDescriptorCount(), before);
 }
 
 TEST_F(LockKeys, NeitherSourceReadsAsOff) {
@@ -144,10 +141,10 @@ TEST_F(LockKeys, ConsoleFlags) {
   led("input3::capslock", "1");
   led("input3::numlock", "1");
   fakeConsole = notConsole_[0];
-  int before = openDescriptors();
+  int before = openDescriptorCount();
   LockKeyReader reader(fakeConsole, folder_.string());
   EXPECT_TRUE(reader.canRead());
-  EXPECT_EQ(openDescriptors(), before) << "no LED file is opened beside a console";
+  EXPECT_EQ(openDescriptorCount(), before) << "no LED file is opened beside a console";
   const struct {
     char flags;
     bool capsLock, numLock;

@@ -19,11 +19,13 @@
 
 #include "core/faults.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/open_descriptors.h"
 
 namespace tabulon {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::openDescriptorCount;
 
 TEST(PrintDevice, DeviceNamesInEitherCase) {
   const std::pair<const char*, PrintDeviceKind> names[] = {
@@ -52,14 +54,6 @@ TEST(PrintDevice, LineWidthsOfEachKind) {
   for (const Case& c : cases) {
     EXPECT_EQ(deviceLineWidth(c.kind, c.set), c.width) << static_cast<int>(c.kind) << " " << c.set;
   }
-}
-
-int openDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 class SystemPrinter : public ::testing::Test {
@@ -156,7 +150,7 @@ TEST_F(SystemPrinter, AFaultIsReportedBeforeTheSpoolerIsWaitedFor) {
   // The spooler stops reading at once but finishes only later, leaving a mark when it does.
   fs::path finished = folder_ / "finished";
   installLp("exec 0<&-; sleep 1; touch '" + finished.string() + "'; exit 1");
-  const int descriptors = openDescriptors();
+  const int descriptors = openDescriptorCount();
   auto printer = openPrintDestination("lpt1:", 80);
   int fault = 0;
   try {
@@ -172,7 +166,7 @@ TEST_F(SystemPrinter, AFaultIsReportedBeforeTheSpoolerIsWaitedFor) {
   EXPECT_FALSE(fs::exists(finished)) << "the close after the fault waited for the spooler";
   printer.reset();  // the destination waits for it when it goes
   EXPECT_TRUE(fs::exists(finished));
-  EXPECT_EQ(openDescriptors(), descriptors) << "the pipe to the spooler stayed open";
+  EXPECT_EQ(openDescriptorCount(), descriptors) << "the pipe to the spooler stayed open";
 }
 
 TEST_F(SystemPrinter, TheSpoolersOwnOutputStaysOffTheScreen) {
@@ -227,14 +221,14 @@ TEST_F(SystemPrinter, RefusedJobIsADeviceTimeOut) {
 
 TEST_F(SystemPrinter, MissingSpoolerIsADeviceTimeOut) {
   setenv("PATH", folder_.c_str(), 1);  // no lp anywhere
-  const int descriptors = openDescriptors();
+  const int descriptors = openDescriptorCount();
   EXPECT_EQ(faultOfPrinting("lpt1:"), faultCodes::DEVICE_TIMEOUT);
-  EXPECT_EQ(openDescriptors(), descriptors) << "the pipe to the spooler stayed open";
+  EXPECT_EQ(openDescriptorCount(), descriptors) << "the pipe to the spooler stayed open";
 }
 
 TEST_F(SystemPrinter, ASlowSpoolerGetsEveryByteOnceInOrder) {
   installLp("sleep 0.2; cat > '" + capture_.string() + "'");
-  const int descriptors = openDescriptors();
+  const int descriptors = openDescriptorCount();
   std::string text;
   for (int line = 0; text.size() < 300000; ++line) text += std::to_string(line) + "\r\n";
   text += "!";  // a write of a single byte
@@ -247,7 +241,7 @@ TEST_F(SystemPrinter, ASlowSpoolerGetsEveryByteOnceInOrder) {
   }
   EXPECT_EQ(printed().size(), text.size());
   EXPECT_TRUE(printed() == text) << "the printout differs from the text written";
-  EXPECT_EQ(openDescriptors(), descriptors);
+  EXPECT_EQ(openDescriptorCount(), descriptors);
 }
 
 // The fault of a spooler that ends badly: it failed, was killed, or never ended.
