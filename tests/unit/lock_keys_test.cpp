@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/support/open_descriptors.h"
 
 namespace {
@@ -165,6 +166,21 @@ TEST_F(LockKeys, ConsoleFlags) {
   fakeConsole = -1;
   EXPECT_FALSE(reader.read().capsLock);
   EXPECT_FALSE(reader.read().numLock);
+}
+
+// The program's own console is its standard input, descriptor 0: the default reader asks it.
+TEST_F(LockKeys, TheDefaultConsoleIsStandardInput) {
+  const int console = notConsole_[0];
+  testing::ChildEnd end = testing::runInChild([console] {
+    testing::childCheck(dup2(console, STDIN_FILENO) == STDIN_FILENO, "console on descriptor 0");
+    fakeConsole = STDIN_FILENO;
+    fakeConsoleFlags = K_NUMLOCK;
+    LockKeyReader reader;
+    testing::childCheck(reader.canRead(), "the console is read");
+    LockStates states = reader.read();
+    testing::childCheck(states.numLock && !states.capsLock, "the console's flags");
+  });
+  EXPECT_EQ(end.exitCode, 0) << end.output;
 }
 
 }  // namespace
