@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -49,6 +50,43 @@ TEST(TerminalScreen, TitleBoxWaitsForTheSpaceBarThenShowsTheGrid) {
   // No lock state can be read inside tmux, so both read as off.
   EXPECT_EQ(grid.text(25, 64, 16), "Caps Off Cursor ");
   EXPECT_EQ(grid.text(5, 17, 1), " ") << "the title box is gone";
+}
+
+// The status line follows the lock keys while the program waits for a key. The keyboard's LED
+// files are faked: the program runs in a mount namespace of its own where /sys/class/leds is a
+// folder of the test's.
+TEST(TerminalScreen, TheStatusLineFollowsTheLockKeys) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a fake LED folder takes root";
+  std::string pattern = (std::filesystem::temp_directory_path() / "tabulon-leds-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  auto setLed = [&](const char* name, const char* value) {
+    std::filesystem::create_directories(folder / name);
+    std::ofstream(folder / name / "brightness") << value << "\n";
+  };
+  setLed("input9::capslock", "0");
+  setLed("input9::numlock", "0");
+  TmuxSession session("exec unshare -m sh -c " +
+                      quoted("mount --make-rprivate / && mount -t tmpfs none /sys/class && "
+                             "mkdir /sys/class/leds && mount --bind " +
+                             quoted(folder.string()) + " /sys/class/leds && " +
+                             tabulonCommand("xterm-256color")));
+  enterGrid(session);
+  expectText(session, 25, 64, "Caps Off Cursor ");
+  const struct {
+    const char *caps, *num, *shown;
+  } steps[] = {
+      {"1", "0", "Caps On  Cursor "},
+      {"1", "1", "Caps On  Numbers"},
+      {"0", "1", "Caps Off Numbers"},
+      {"0", "0", "Caps Off Cursor "},
+  };
+  for (const auto& step : steps) {
+    setLed("input9::capslock", step.caps);
+    setLed("input9::numlock", step.num);
+    expectText(session, 25, 64, step.shown);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 struct Palette {
