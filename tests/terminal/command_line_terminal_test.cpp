@@ -100,6 +100,8 @@ TEST_F(CommandLineOfTheProgram, Cases) {
       {"--csv café", "", "C.UTF-8", 1, "", "tabulon: café.QX: fault 53"},
       {"--csv ex", ">/dev/full", "C.UTF-8", 1, "", "standard output: fault 61 (disk full)"},
       {"--print nothing", "", "C.UTF-8", 1, "", "fault 53 (file not found)"},
+      {"--print ex --from D", "", "C.UTF-8", 1, "",
+       "ex.QX: --from D: the sheet has columns A to C\n"},
       {"-", "", "C.UTF-8", 2, "", usage},
       {"--bogus", "", "C.UTF-8", 2, "", "unrecognized option '--bogus'\n" + usage},
       {"--print ex --csv", "", "C.UTF-8", 2, "", "Try 'tabulon --help'"},
