@@ -86,6 +86,7 @@ TEST_F(LockKeys, LedFilesWhenThereIsNoConsole) {
       {"both dark", "0\n", "0\n", false, false},
       {"an empty file is dark", "", "0", false, false},
       {"a brightness in full width", "000000000000001", "0", true, false},
+      {"a brightness of 9, read in decimal", "9", "0", true, false},
       {"caps only", "1", nullptr, true, false},
       {"num only", nullptr, "1", false, true},
   };

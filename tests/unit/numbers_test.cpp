@@ -35,9 +35,9 @@ TEST(NumericValue, ReadsADecimalPrefixAndStopsAtTheFirstCharacterThatDoesNotFit)
 
 TEST(NumericValue, ReadsOtherBasesAfterAnAmpersand) {
   const ValueCase cases[] = {
-      {"&HFF", 255},  {"&hff", 255},     {"&H1g", 1}, {"&B101", 5},  {"&b102", 2},
-      {"&O17", 15},   {"&Q17", 15},      {"&17", 15}, {"&18", 1},    {"&H", 0},
-      {"  &H10", 16}, {"&HFFFF", 65535}, {"&ha", 10}, {"&HaF", 175},
+      {"&HFF", 255},  {"&hff", 255},     {"&H1g", 1}, {"&B101", 5}, {"&b102", 2},
+      {"&O17", 15},   {"&Q17", 15},      {"&17", 15}, {"&18", 1},   {"&H", 0},
+      {"  &H10", 16}, {"&HFFFF", 65535}, {"&ha", 10}, {"&HA", 10},  {"&HaF", 175},
   };
   for (const auto& c : cases) EXPECT_EQ(numericValue(c.text), c.value) << c.text;
 }
