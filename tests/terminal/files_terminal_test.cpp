@@ -67,6 +67,16 @@ class FilesOnTheTerminal : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
+  // Z: the printout goes to the file `name`, every other answer left at its default.
+  static void printTo(TmuxSession& session, const std::string& name) {
+    session.type("/Z");
+    expectText(session, 1, 1, " 50:  Enter maximum row:");
+    session.keys({"Enter", "Enter", "Enter"});
+    expectText(session, 1, 1, "lpt1::  Enter file or device name");
+    session.type(name);
+    session.keys({"Enter", "Enter"});
+  }
+
   // The program started in the test's folder, with `arguments` after its name.
   std::string inFolder(const std::string& arguments = "") const {
     return "cd " + quoted(folder_.string()) + " && " + tabulonCommand("xterm-256color") + " " +
@@ -125,12 +135,7 @@ TEST_F(FilesOnTheTerminal, PrintToAFile) {
   enterGrid(session);
   session.type("+12.5");
   session.keys({"Enter"});
-  session.type("/Z");
-  expectText(session, 1, 1, " 50:  Enter maximum row:");
-  session.keys({"Enter", "Enter", "Enter"});
-  expectText(session, 1, 1, "lpt1::  Enter file or device name");
-  session.type("r\xC3\xA9sum\xC3\xA9.txt");
-  session.keys({"Enter", "Enter"});
+  printTo(session, "r\xC3\xA9sum\xC3\xA9.txt");
   expectText(session, 1, 1, "A01= 12.5");
   session.type("/P");
   expectText(session, 1, 1, "Starting column (A-Z): ");
@@ -148,12 +153,7 @@ TEST_F(FilesOnTheTerminal, PrintToAFile) {
 TEST_F(FilesOnTheTerminal, AResizeAndAKeyWhileAWarningIsReadAreAnsweredAfterIt) {
   TmuxSession session(inFolder());
   enterGrid(session);
-  session.type("/Z");
-  expectText(session, 1, 1, " 50:  Enter maximum row:");
-  session.keys({"Enter", "Enter", "Enter"});
-  expectText(session, 1, 1, "lpt1::  Enter file or device name");
-  session.type("out.txt");
-  session.keys({"Enter", "Enter"});
+  printTo(session, "out.txt");
   expectText(session, 1, 1, "A01=(blank)");
   session.recordOutput((folder_ / "output").string());
   session.type("/P");
